@@ -1,0 +1,26 @@
+// vantro: the game. With no argument it opens a window and plays; --headless runs it without one.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/GameComponents.h"
+#include "engine/app/MainLoop.h"
+#include "engine/app/Options.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = engine::Options::Parse(args, error);
+    if (!options) {
+        std::fprintf(stderr, "vantro: %s\n%s", error.c_str(), engine::Options::Usage());
+        return 2;
+    }
+    if (options->help) {
+        std::printf("%s", engine::Options::Usage());
+        return 0;
+    }
+    engine::GameHooks hooks;
+    hooks.registerComponents = RegisterGameComponents;
+    hooks.buildScenes = {"scenes/boot.json", "scenes/game.json"};
+    return engine::RunProgram(*options, hooks, VANTRO_CONTENT_DIR);
+}

@@ -1,0 +1,68 @@
+#include "engine/app/MainLoop.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Screen.h"
+
+namespace engine {
+namespace {
+
+int RunHeadless(const Options& options, const GameHooks& hooks) {
+    Engine engine;
+    engine.Scenes().SetBuildScenes(hooks.buildScenes);
+    if (!engine.Scenes().LoadSceneNow(0)) {
+        std::fprintf(stderr, "vantro: cannot load the boot scene from %s\n", Resources::ContentRoot().c_str());
+        return 1;
+    }
+    // Without a limit a headless run plays one minute.
+    const double seconds = options.seconds ? *options.seconds : (options.levels ? 1e9 : 60.0);
+    const long long frames = static_cast<long long>(std::llround(seconds / options.dt));
+    for (long long f = 0; f < frames && !Application::QuitRequested(); ++f) {
+        engine.RunFrame(options.dt);
+        if (options.levels && hooks.finishedLevels && hooks.finishedLevels() >= *options.levels) break;
+    }
+    if (!options.dump.empty()) {
+        std::ofstream out(options.dump);
+        if (!out) {
+            Log::Error("Cannot write the dump to " + options.dump);
+        } else {
+            out << DumpScenes().dump(1) << '\n';
+        }
+    }
+    if (hooks.summary) std::cout << hooks.summary() << std::endl;
+    return 0;
+}
+
+} // namespace
+
+int RunProgram(const Options& options, const GameHooks& hooks, const std::string& defaultContentDir) {
+    Resources::SetContentRoot(options.contentDir.empty() ? defaultContentDir : options.contentDir);
+    DataDirectory::Set(options.dataDir.empty() ? DataDirectory::Default() : std::filesystem::path(options.dataDir));
+    Screen::SetSize(options.screenWidth, options.screenHeight);
+    if (options.safeArea) {
+        const auto& a = *options.safeArea;
+        Screen::SetSafeArea({a[0], a[1], a[2], a[3]});
+    }
+    Random::Shared().Seed(options.seed ? *options.seed : 0);
+    Log::SetTracing(options.trace);
+    Log::SetTimePrefix(options.logTime);
+    if (hooks.registerComponents) hooks.registerComponents();
+
+    if (!options.headless) {
+        std::fprintf(stderr, "vantro: the game window is not built yet; run it with --headless.\n");
+        return 2;
+    }
+    return RunHeadless(options, hooks);
+}
+
+} // namespace engine

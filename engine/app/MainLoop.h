@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/app/Options.h"
+
+namespace engine {
+
+// What the program plugs into the main loop.
+struct GameHooks {
+    std::function<void()> registerComponents;      // content names every component class it uses
+    std::vector<std::string> buildScenes;          // content files by build index
+    std::function<int()> finishedLevels;           // level runs finished so far (for --levels)
+    std::function<std::string()> summary;          // the closing summary line of a headless run
+};
+
+// Runs the program: sets up the engine from the options, loads scene 0 and runs frames until the
+// run ends. Returns the process exit code.
+int RunProgram(const Options& options, const GameHooks& hooks, const std::string& defaultContentDir);
+
+} // namespace engine

@@ -1,0 +1,146 @@
+#include "engine/app/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+bool ParseDouble(const std::string& text, double& out) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && std::isfinite(out);
+}
+
+template <class I> bool ParseInt(const std::string& text, I& out) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e;
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    return ParseInt(text.substr(0, x), w) && ParseInt(text.substr(x + 1), h) && w > 0 && h > 0 && w <= 16384 &&
+           h <= 16384;
+}
+
+bool ParseFloats(const std::string& text, std::vector<float>& out, std::size_t count) {
+    std::stringstream in(text);
+    std::string part;
+    out.clear();
+    while (std::getline(in, part, ',')) {
+        double v;
+        if (!ParseDouble(part, v)) return false;
+        out.push_back(static_cast<float>(v));
+    }
+    return out.size() == count;
+}
+
+} // namespace
+
+std::optional<Options> Options::Parse(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--log-time") o.logTime = true;
+        else if (a == "--trace") o.trace = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--content") {
+            if (!value(o.contentDir)) return std::nullopt;
+        } else if (a == "--dump") {
+            if (!value(o.dump)) return std::nullopt;
+        } else if (a == "--input") {
+            if (!value(o.input)) return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(o.record)) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--dt" || a == "--seconds" || a == "--at") {
+            if (!value(v)) return std::nullopt;
+            double d;
+            if (!ParseDouble(v, d) || d < 0 || (a == "--dt" && (d <= 0 || d > 1))) {
+                error = a + " needs a number of seconds" + (a == "--dt" ? " above 0 and at most 1" : "") +
+                        ", not '" + v + "'";
+                return std::nullopt;
+            }
+            if (a == "--dt") o.dt = d;
+            else if (a == "--seconds") o.seconds = d;
+            else o.screenshotAt = d;
+        } else if (a == "--levels") {
+            if (!value(v)) return std::nullopt;
+            int n;
+            if (!ParseInt(v, n) || n < 0) {
+                error = "--levels needs a whole number of 0 or more, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.levels = n;
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            unsigned long long n;
+            if (!ParseInt(v, n)) {
+                error = "--seed needs a whole number of 0 or more, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.seed = n;
+        } else if (a == "--screen") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseSize(v, o.screenWidth, o.screenHeight)) {
+                error = "--screen needs WIDTHxHEIGHT in pixels, like 720x1280, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--safe-area") {
+            if (!value(v)) return std::nullopt;
+            std::vector<float> area;
+            if (!ParseFloats(v, area, 4) || area[2] < 0 || area[3] < 0) {
+                error = "--safe-area needs X,Y,WIDTH,HEIGHT in pixels, like 0,90,1080,2160, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.safeArea = area;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (!o.screenshot.empty() && !o.screenshotAt) {
+        error = "--screenshot needs --at SECONDS";
+        return std::nullopt;
+    }
+    return o;
+}
+
+const char* Options::Usage() {
+    return "usage: vantro [options]\n"
+           "  --headless              no window; fixed frame time; ends by itself\n"
+           "  --data-dir DIR          the persistent data directory (save.data, analytics.jsonl)\n"
+           "  --content DIR           the content root (default: the content shipped with the build)\n"
+           "  --dt S                  headless frame time in seconds (default 1/60)\n"
+           "  --seconds S             stop after S seconds (headless: frames x dt)\n"
+           "  --levels N              stop after N finished level runs\n"
+           "  --seed N                seed of the random generator\n"
+           "  --screen WxH            screen size in pixels (default 720x1280)\n"
+           "  --safe-area X,Y,W,H     safe area of the screen in pixels\n"
+           "  --log-time              prefix log lines with the real time and frame number\n"
+           "  --trace                 also print the engine's own events\n"
+           "  --dump FILE             write the scenes as JSON at the end of the run\n";
+}
+
+} // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The program's command line.
+struct Options {
+    bool headless = false;
+    std::string dataDir;          // empty: the default data directory
+    std::string contentDir;       // empty: the content shipped with the build
+    double dt = 1.0 / 60.0;       // headless frame time, seconds
+    std::optional<double> seconds; // stop after this much (headless: frames × dt)
+    std::optional<int> levels;    // stop after this many finished level runs
+    std::optional<unsigned long long> seed;
+    bool logTime = false;
+    bool trace = false;
+    std::string dump;             // write the scenes as JSON here at the end
+    int screenWidth = 720;
+    int screenHeight = 1280;
+    std::optional<std::vector<float>> safeArea; // x, y, width, height
+    std::string input;            // scripted input file
+    bool autoplay = false;
+    std::string record;
+    std::string replay;
+    std::string screenshot;
+    std::optional<double> screenshotAt;
+    bool help = false;
+
+    // Reads argv; on a wrong option returns nothing and says why in `error`.
+    static std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error);
+    static const char* Usage();
+};
+
+} // namespace engine

@@ -1,0 +1,48 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!owner_ || !owner_->live_) return;
+    if (enabled) {
+        if (!owner_->activeInHierarchy_ || destroyPending_) return;
+        if (!created_) {
+            created_ = true;
+            OnCreate();
+        }
+        if (enabled_ && owner_->activeInHierarchy_ && !enabledState_) {
+            enabledState_ = true;
+            OnEnable();
+            Engine::Current().QueueStart(*this);
+        }
+    } else if (enabledState_) {
+        enabledState_ = false;
+        OnDisable();
+    }
+}
+
+RoutineId Component::StartRoutine(Routine routine) {
+    if (!owner_ || !owner_->ActiveInHierarchy()) {
+        Log::Warning("Routine not started: '" + (owner_ ? owner_->name : std::string("?")) + "' is inactive");
+        return 0;
+    }
+    return Engine::Current().StartRoutine(*this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineId id) { Engine::Current().StopRoutine(id); }
+void Component::StopAllRoutines() { Engine::Current().StopRoutines(*this); }
+
+void Component::InvokeLater(std::function<void()> call, float seconds) {
+    Engine::Current().AddDelayedCall(*this, std::move(call), seconds);
+}
+
+void Component::CancelInvokes() { Engine::Current().CancelDelayedCalls(*this); }
+
+} // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+class Collider;
+
+// Base of every behaviour on a scene object. The engine calls the hooks at fixed moments of a frame;
+// a component never calls them itself.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    SceneObject& sceneObject() const { return *owner_; }
+    Transform& transform() const { return owner_->transform(); }
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object that is active in the hierarchy.
+    bool IsActiveAndEnabled() const { return enabledState_; }
+    bool Started() const { return started_; }
+
+    // Lower runs first, for the per-frame hooks and OnStart. Most classes keep 0.
+    virtual int ExecutionOrder() const { return 0; }
+
+    // Starts a timed routine on this component; it runs at once up to its first wait. It stops when
+    // this component's object is deactivated or destroyed.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    // Calls a member function of this component after `seconds` of game time. Survives deactivation;
+    // dies with the component.
+    template <class C> void Invoke(void (C::*fn)(), float seconds) {
+        C* self = static_cast<C*>(this);
+        InvokeLater([self, fn] { (self->*fn)(); }, seconds);
+    }
+    void CancelInvokes();
+
+    template <class T> T* GetComponent() const { return owner_->GetComponent<T>(); }
+
+    // The engine's calls into the component.
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnStart() {}
+    virtual void OnUpdate() {}
+    virtual void OnLateUpdate() {}
+    virtual void OnFixedUpdate() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+
+    void InvokeLater(std::function<void()> call, float seconds);
+
+    SceneObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;      // OnCreate has run
+    bool enabledState_ = false; // OnEnable has run and OnDisable not since
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyed_ = false;    // OnDestroy has run
+    bool destroyPending_ = false;
+    bool registered_ = false;   // in the engine's lists
+    int order_ = 0;             // ExecutionOrder(), read once when registered
+};
+
+} // namespace engine
+#include "engine/core/FieldRefs.h"

@@ -1,0 +1,140 @@
+#include "engine/core/Resources.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace engine {
+namespace fs = std::filesystem;
+namespace {
+
+struct ResourceState {
+    fs::path root = "content";
+    std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> cache;
+};
+
+ResourceState& State() {
+    static ResourceState state;
+    return state;
+}
+
+// A name is a "/"-separated list of plain parts: no empty part, no "." or "..", no backslash,
+// no drive or NUL. This keeps every name inside its folder before the file system is asked.
+bool PlainRelativeName(std::string_view name, std::string& why) {
+    if (name.empty()) {
+        why = "the name is empty";
+        return false;
+    }
+    if (name.find('\0') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
+        name.find(':') != std::string_view::npos) {
+        why = "the name holds a character that is not allowed";
+        return false;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view part = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
+        if (part.empty() || part == "." || part == "..") {
+            why = "the name leaves its folder or has an empty part";
+            return false;
+        }
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
+// The file must still lie inside `folder` once links are followed.
+bool Inside(const fs::path& file, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path f = fs::weakly_canonical(file, ec);
+    if (ec) return false;
+    const fs::path d = fs::weakly_canonical(folder, ec);
+    if (ec) return false;
+    auto fi = f.begin();
+    for (auto di = d.begin(); di != d.end(); ++di, ++fi) {
+        if (di->empty()) continue; // trailing separator
+        if (fi == f.end() || *fi != *di) return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const nlohmann::json> ReadJsonFile(const fs::path& file, const std::string& label,
+                                                   std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "Resource not found: " + label + " (" + file.string() + ")";
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str()));
+    } catch (const nlohmann::json::parse_error& e) {
+        if (error) *error = "Resource " + label + " is not valid JSON: " + e.what();
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void Resources::SetContentRoot(const fs::path& root) {
+    State().root = root;
+    State().cache.clear();
+}
+
+const fs::path& Resources::ContentRoot() { return State().root; }
+
+std::optional<fs::path> Resources::FileOf(std::string_view name, std::string* error) {
+    std::string why;
+    if (!PlainRelativeName(name, why)) {
+        if (error) *error = "Resource name '" + std::string(name) + "' refused: " + why;
+        return std::nullopt;
+    }
+    const fs::path folder = State().root / "resources";
+    fs::path file = folder / fs::path(std::string(name) + ".json");
+    if (!Inside(file, folder)) {
+        if (error) *error = "Resource name '" + std::string(name) + "' refused: it leads outside the resources";
+        return std::nullopt;
+    }
+    return file;
+}
+
+bool Resources::Exists(std::string_view name) {
+    auto file = FileOf(name);
+    std::error_code ec;
+    return file && fs::is_regular_file(*file, ec);
+}
+
+std::shared_ptr<const nlohmann::json> Resources::LoadJson(std::string_view name, std::string* error) {
+    auto& cache = State().cache;
+    const std::string key = "resources/" + std::string(name);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    auto file = FileOf(name, error);
+    if (!file) return nullptr;
+    auto doc = ReadJsonFile(*file, "'" + std::string(name) + "'", error);
+    if (doc) cache.emplace(key, doc);
+    return doc;
+}
+
+std::shared_ptr<const nlohmann::json> Resources::LoadContentFile(std::string_view relativePath, std::string* error) {
+    auto& cache = State().cache;
+    const std::string key = "content/" + std::string(relativePath);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::string why;
+    if (!PlainRelativeName(relativePath, why)) {
+        if (error) *error = "Content file '" + std::string(relativePath) + "' refused: " + why;
+        return nullptr;
+    }
+    const fs::path file = State().root / fs::path(std::string(relativePath));
+    if (!Inside(file, State().root)) {
+        if (error) *error = "Content file '" + std::string(relativePath) + "' refused: it leads outside the content";
+        return nullptr;
+    }
+    auto doc = ReadJsonFile(file, std::string(relativePath), error);
+    if (doc) cache.emplace(key, doc);
+    return doc;
+}
+
+void Resources::ClearCache() { State().cache.clear(); }
+
+} // namespace engine

@@ -1,0 +1,158 @@
+#include "engine/core/Transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/VectorMath.h"
+
+namespace engine {
+
+const std::string& Transform::Name() const { return owner_.name; }
+
+Transform* Transform::Parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
+
+std::size_t Transform::ChildCount() const { return owner_.children_.size(); }
+
+Transform* Transform::GetChild(std::size_t index) const {
+    return index < owner_.children_.size() ? &owner_.children_[index]->transform_ : nullptr;
+}
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (t->Parent()) t = t->Parent();
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->Parent())
+        if (t == &ancestor) return true;
+    return false;
+}
+
+int Transform::SiblingIndex() const {
+    const auto& list = owner_.parent_ ? owner_.parent_->children_ : owner_.scene_->Roots();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &owner_) return static_cast<int>(i);
+    return -1;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* t = this;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (const auto& child : t->owner_.children_)
+            if (child->name == part) {
+                next = &child->transform_;
+                break;
+            }
+        if (!next) return nullptr;
+        t = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(t);
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    SceneObject* newParent = parent ? &parent->owner_ : nullptr;
+    if (newParent == owner_.parent_) return;
+    if (parent && parent->IsChildOf(*this)) return; // never under its own descendant
+
+    const glm::vec3 worldPosition = Position();
+    const glm::quat worldRotation = Rotation();
+    const glm::vec3 worldScale = LossyScale();
+
+    std::unique_ptr<SceneObject> self;
+    if (owner_.parent_) {
+        auto& siblings = owner_.parent_->children_;
+        for (auto it = siblings.begin(); it != siblings.end(); ++it)
+            if (it->get() == &owner_) {
+                self = std::move(*it);
+                siblings.erase(it);
+                break;
+            }
+    } else if (owner_.scene_) {
+        self = owner_.scene_->TakeRoot(owner_);
+    }
+    if (!self) return; // not placed anywhere yet; the builder links it
+
+    owner_.parent_ = newParent;
+    if (newParent) {
+        newParent->children_.push_back(std::move(self));
+        owner_.SetSceneRecursive(newParent->scene_);
+    } else {
+        Scene& scene = owner_.scene_ ? *owner_.scene_ : Engine::Current().Scenes().ActiveScene();
+        scene.AddRoot(std::move(self));
+    }
+    if (worldPositionStays) {
+        SetPosition(worldPosition);
+        SetRotation(worldRotation);
+        const glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.0f);
+        localScale = {parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
+                      parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
+                      parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z};
+    }
+    owner_.RefreshActive();
+}
+
+glm::mat4 Transform::LocalMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
+    m *= glm::toMat4(localRotation);
+    return glm::scale(m, localScale);
+}
+
+glm::mat4 Transform::LocalToWorld() const {
+    const Transform* p = Parent();
+    return p ? p->LocalToWorld() * LocalMatrix() : LocalMatrix();
+}
+
+glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+
+glm::vec3 Transform::Position() const {
+    const Transform* p = Parent();
+    return p ? glm::vec3(p->LocalToWorld() * glm::vec4(localPosition, 1.0f)) : localPosition;
+}
+
+void Transform::SetPosition(const glm::vec3& world) {
+    const Transform* p = Parent();
+    localPosition = p ? glm::vec3(p->WorldToLocal() * glm::vec4(world, 1.0f)) : world;
+}
+
+glm::quat Transform::Rotation() const {
+    const Transform* p = Parent();
+    return p ? p->Rotation() * localRotation : localRotation;
+}
+
+void Transform::SetRotation(const glm::quat& world) {
+    const Transform* p = Parent();
+    localRotation = p ? glm::normalize(glm::inverse(p->Rotation()) * world) : world;
+}
+
+glm::vec3 Transform::LossyScale() const {
+    const Transform* p = Parent();
+    return p ? p->LossyScale() * localScale : localScale;
+}
+
+glm::vec3 Transform::Forward() const { return Rotation() * kForward; }
+glm::vec3 Transform::Right() const { return Rotation() * kRight; }
+glm::vec3 Transform::Up() const { return Rotation() * kUp; }
+
+void Transform::LookAt(const glm::vec3& worldTarget) {
+    const glm::vec3 d = worldTarget - Position();
+    if (glm::dot(d, d) > 0) SetRotation(LookRotation(d));
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(WorldToLocal() * glm::vec4(world, 1.0f));
+}
+
+glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return Rotation() * local; }
+
+} // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class SceneObject;
+
+// Position, rotation and scale of a scene object relative to its parent. The hierarchy itself
+// (parent, ordered children) is held by the scene objects; the transform is its view of it.
+class Transform : public Object {
+public:
+    explicit Transform(SceneObject& owner) : owner_(owner) {}
+
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+
+    SceneObject& Owner() const { return owner_; }
+    const std::string& Name() const;
+
+    Transform* Parent() const;
+    std::size_t ChildCount() const;
+    Transform* GetChild(std::size_t index) const;
+    Transform& Root();
+    // Moves this object under a new parent (nullptr: a root of its scene). With worldPositionStays
+    // the object keeps its place in the world.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    // The descendant at a "/"-separated path of names below this transform; nullptr when absent.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& ancestor) const;
+    int SiblingIndex() const;
+
+    glm::mat4 LocalMatrix() const;
+    glm::mat4 LocalToWorld() const;
+    glm::mat4 WorldToLocal() const;
+
+    glm::vec3 Position() const;
+    void SetPosition(const glm::vec3& world);
+    glm::quat Rotation() const;
+    void SetRotation(const glm::quat& world);
+    glm::vec3 LossyScale() const;
+    void SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
+        SetPosition(position);
+        SetRotation(rotation);
+    }
+
+    glm::vec3 Forward() const;
+    glm::vec3 Right() const;
+    glm::vec3 Up() const;
+    void LookAt(const glm::vec3& worldTarget);
+
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const;
+
+private:
+    SceneObject& owner_;
+};
+
+} // namespace engine

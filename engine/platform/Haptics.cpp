@@ -1,0 +1,36 @@
+#include "engine/platform/Haptics.h"
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+struct HapticsState {
+    std::vector<Haptics::Pulse> played;
+    std::function<void(int)> device;
+};
+HapticsState& State() {
+    static HapticsState s;
+    return s;
+}
+} // namespace
+
+void Haptics::Play(int kind) {
+    double t = 0;
+    long long frame = 0;
+    if (Engine::HasCurrent()) {
+        t = Engine::Current().clock().realTime;
+        frame = Engine::Current().clock().frame;
+    }
+    State().played.push_back(Pulse{kind, t, frame});
+    Log::Trace("haptic " + std::to_string(kind));
+    if (State().device) State().device(kind);
+}
+
+const std::vector<Haptics::Pulse>& Haptics::Played() { return State().played; }
+void Haptics::ClearPlayed() { State().played.clear(); }
+void Haptics::SetDevice(std::function<void(int)> device) { State().device = std::move(device); }
+
+} // namespace engine

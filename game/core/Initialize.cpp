@@ -1,0 +1,33 @@
+#include "game/core/Initialize.h"
+
+#include "engine/core/Engine.h"
+#include "game/core/SA.h"
+
+namespace StandardAssets {
+
+void Initialize::OnCreate() {
+    Init();
+    // The social SDK and the analytics client are set up by the analytics layer of the engine when
+    // their first event is sent; nothing to do for them here.
+}
+
+void Initialize::Init() {
+    if (SA::Init && SA::Init.Get() != this) {
+        // A duplicate: the running boot object and its services stay as they are.
+        SetEnabled(false);
+        sceneObject().SetActive(false);
+        engine::Destroy(sceneObject());
+        return;
+    }
+    if (engine::Engine::Current().Scenes().ActiveBuildIndex() != 0) {
+        // Started in another scene: the boot scene's own Initialize does the start-up.
+        SA::LoadScene(0);
+        return;
+    }
+    SA::Init = this;
+    transform().SetParent(nullptr);
+    engine::Engine::Current().KeepAcrossLoads(sceneObject());
+    SA::Hide::Initialize();
+}
+
+} // namespace StandardAssets

@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/core/VectorMath.h"
+#include "game/core/SaveData.h"
+#include "game/core/SettingsData.h"
+
+namespace StandardAssets {
+
+class Initialize;
+
+// The framework's static facade: the process-wide state every part reads (settings, saved progress,
+// whether a level is being played) and the two transitions of a level run. Start-up also puts one SA
+// component on the boot object, so routines started through SA::instance survive scene changes.
+class SA : public engine::Component {
+public:
+    enum class HapticTypes : std::int32_t {
+        Selection = 0,
+        Success = 1,
+        Warning = 2,
+        Failure = 3,
+        LightImpact = 4,
+        MediumImpact = 5,
+        HeavyImpact = 6,
+        None = 7,
+    };
+
+    // Start-up's steps, the loading of settings and progress, and the silent debug log.
+    class Hide {
+    public:
+        static int debugIndex;
+        // The persistent data directory followed by "/save.data".
+        static std::string savePath();
+
+        static void Initialize();
+        static void Load();
+        static void LoadSettings();
+        static void LoadSettingsData();
+        static void SetFrameRate();
+
+        // The framework's own debug log; prints nothing in this build.
+        static void Log(const std::string&, engine::SceneObject* = nullptr) {}
+        static void LogWarning(const std::string&, engine::SceneObject* = nullptr) {}
+        static void LogError(const std::string&, engine::SceneObject* = nullptr) {}
+        static void EventLog(const std::string&, engine::SceneObject* = nullptr) {}
+        static void EventLogWarning(const std::string&, engine::SceneObject* = nullptr) {}
+        static void EventLogError(const std::string&, engine::SceneObject* = nullptr) {}
+
+        // The privacy prompt; a build that wants it calls CheckPrivacyPolicy after LoadScript exists and
+        // before the loading gate opens.
+        static void CheckPrivacyPolicy();
+
+    private:
+        static void LoadSaveData();
+        static void ShowPrivacyPolicy();
+    };
+
+    static engine::Ref<SA> instance;
+    static engine::Ref<StandardAssets::Initialize> Init;
+    static std::shared_ptr<const StandardAssets::SettingsData> Settings;
+    static std::shared_ptr<StandardAssets::SaveData> SaveData;
+
+    static bool IsGame() { return _isGame; }
+    static void SetIsGame(bool value);
+
+    static void StartGame(bool openPanel);
+    static void EndGame(bool win, float delay, bool forceEnd, bool openPanel);
+    static void Save();
+    static int GetLevel();
+    static void LoadScene(int sceneIndex);
+    static void ReloadScene(int sceneIndex);
+    static void PlayHaptic(HapticTypes haptic);
+    // Waits `time` seconds of real time, then runs `action` if there is one. Start it on a component.
+    static engine::Routine Timer(float time, engine::Callback action);
+    static engine::Color HSVToRGB(float h, float s, float v, float alpha);
+    static engine::Color HSVToRGB360(float h, float s, float v, float alpha);
+    static std::string GetHierachyPath(const engine::Transform& current);
+
+    void OnCreate() override;
+
+private:
+    static engine::Routine EndDelay(bool win, float delay);
+    static bool _isGame;
+};
+
+} // namespace StandardAssets
