@@ -7,17 +7,18 @@ TypeRegistry& TypeRegistry::Get() {
     return registry;
 }
 
-void TypeRegistry::Add(ComponentType type) {
+ComponentType& TypeRegistry::Add(ComponentType type) {
     if (auto it = byName_.find(type.name); it != byName_.end()) {
         byType_.erase(it->second->type);
         *it->second = std::move(type);
         byType_.insert_or_assign(it->second->type, it->second);
-        return;
+        return *it->second;
     }
     types_.push_back(std::make_unique<ComponentType>(std::move(type)));
     ComponentType* t = types_.back().get();
     byName_[t->name] = t;
     byType_.insert_or_assign(t->type, t);
+    return *t;
 }
 
 const ComponentType* TypeRegistry::Find(std::string_view name) const {

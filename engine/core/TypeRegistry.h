@@ -13,6 +13,14 @@ namespace engine {
 
 class Component;
 
+// An operation of a component that content can bind to an event by name (a button's click): without
+// an argument, or with one text argument given in the binding.
+struct ComponentOperation {
+    std::string name;
+    bool takesText = false;
+    std::function<void(Component&, const std::string& text)> call;
+};
+
 // A component class content can name: how to make one and its designer-set fields.
 struct ComponentType {
     std::string name;
@@ -21,6 +29,32 @@ struct ComponentType {
     const FieldSet* fields;
     // The address the field list works on: the component as its own class.
     void* (*fieldsObject)(Component*);
+    std::vector<ComponentOperation> operations;
+
+    const ComponentOperation* FindOperation(std::string_view operation) const {
+        for (const auto& o : operations)
+            if (o.name == operation) return &o;
+        return nullptr;
+    }
+};
+
+// Returned by Register to list the operations content may bind: .Operation("StartGame", &PanelManager::StartGame).
+template <class T> class TypeBuilder {
+public:
+    explicit TypeBuilder(ComponentType& type) : type_(type) {}
+    TypeBuilder& Operation(std::string name, void (T::*fn)()) {
+        type_.operations.push_back(ComponentOperation{
+            std::move(name), false, [fn](Component& c, const std::string&) { (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+    TypeBuilder& Operation(std::string name, void (T::*fn)(const std::string&)) {
+        type_.operations.push_back(ComponentOperation{
+            std::move(name), true, [fn](Component& c, const std::string& text) { (static_cast<T&>(c).*fn)(text); }});
+        return *this;
+    }
+
+private:
+    ComponentType& type_;
 };
 
 // The component classes known to content files, by the name the files use ("LoadFillBar",
@@ -29,12 +63,14 @@ class TypeRegistry {
 public:
     static TypeRegistry& Get();
 
-    template <class T> void Register(std::string name) {
+    template <class T> TypeBuilder<T> Register(std::string name) {
         static const FieldSet none;
         const FieldSet* fields = &none;
         if constexpr (FieldRecord<T>) fields = &FieldsOf<T>();
-        Add(ComponentType{std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); },
-                          fields, [](Component* c) { return static_cast<void*>(static_cast<T*>(c)); }});
+        return TypeBuilder<T>(Add(ComponentType{std::move(name), std::type_index(typeid(T)),
+                                                 [] { return std::make_unique<T>(); }, fields,
+                                                 [](Component* c) { return static_cast<void*>(static_cast<T*>(c)); },
+                                                 {}}));
     }
 
     const ComponentType* Find(std::string_view name) const;
@@ -43,7 +79,7 @@ public:
     std::string NameOf(const std::type_info& type) const;
 
 private:
-    void Add(ComponentType type);
+    ComponentType& Add(ComponentType type);
     std::vector<std::unique_ptr<ComponentType>> types_;
     std::unordered_map<std::string, ComponentType*> byName_;
     std::unordered_map<std::type_index, ComponentType*> byType_;
