@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 Engine* current = nullptr;
-constexpr double kSlack = 1e-9; // see Routine.cpp
+constexpr double kSlack = 1e-6; // see Routine.cpp
 } // namespace
 
 Engine::Engine() : scenes_(std::make_unique<SceneManager>()), previous_(current) {
@@ -137,8 +137,8 @@ void Engine::RunStarts() {
     std::stable_sort(batch.begin(), batch.end(),
                      [](const Component* a, const Component* b) { return a->order_ < b->order_; });
     for (Component* c : batch) {
-        if (c->destroyed_) continue;
         c->startQueued_ = false;
+        if (c->destroyed_ || c->destroyPending_) continue;
         if (c->started_ || !c->enabledState_) continue; // disabled before its start: queued again on enable
         c->started_ = true;
         c->OnStart();

@@ -4,9 +4,9 @@
 
 namespace engine {
 namespace {
-// Clock readings compare with a little slack so that a wait of 0.25 s at a frame time of 1/60 s ends in
+// Clock readings compare with a microsecond of slack (waits are given in float seconds) so that a wait of 0.25 s at a frame time of 1/60 s ends in
 // frame 15, the first frame at or after it, despite rounding.
-constexpr double kSlack = 1e-9;
+constexpr double kSlack = 1e-6;
 } // namespace
 
 std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {

@@ -1,0 +1,177 @@
+// The component lifecycle and the frame order the game relies on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+
+namespace {
+
+using engine::Engine;
+
+std::vector<std::string> journal;
+
+class Probe : public engine::Component {
+public:
+    std::string label = "p";
+    int order = 0;
+    std::function<void()> onUpdate;
+    int ExecutionOrder() const override { return order; }
+    void OnCreate() override { journal.push_back(label + ".create"); }
+    void OnEnable() override { journal.push_back(label + ".enable"); }
+    void OnDisable() override { journal.push_back(label + ".disable"); }
+    void OnStart() override { journal.push_back(label + ".start"); }
+    void OnUpdate() override {
+        journal.push_back(label + ".update");
+        if (onUpdate) onUpdate();
+    }
+    void OnLateUpdate() override { journal.push_back(label + ".late"); }
+    void OnDestroy() override { journal.push_back(label + ".destroy"); }
+};
+
+Probe& AddProbe(engine::SceneObject& o, std::string label, int order = 0) {
+    journal.clear();
+    auto p = std::make_unique<Probe>();
+    p->label = std::move(label);
+    p->order = order;
+    Probe& ref = *p;
+    o.AddComponent(std::move(p));
+    return ref;
+}
+
+constexpr double kDt = 1.0 / 60.0;
+
+TEST(Lifecycle, AddedToActiveObjectCreatesAtOnceAndStartsNextFrame) {
+    Engine engine;
+    auto& o = engine.CreateObject("o");
+    AddProbe(o, "a");
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.create", "a.enable"}));
+    journal.clear();
+    engine.RunFrame(kDt);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.start", "a.update", "a.late"}));
+}
+
+TEST(Lifecycle, DeactivatedInTheSameCallCreatesButStartsOnlyWhenActiveAgain) {
+    Engine engine;
+    auto& o = engine.CreateObject("pooled");
+    AddProbe(o, "z");
+    o.SetActive(false);
+    engine.RunFrame(kDt);
+    engine.RunFrame(kDt);
+    EXPECT_EQ(journal, (std::vector<std::string>{"z.create", "z.enable", "z.disable"}));
+    journal.clear();
+    o.SetActive(true);
+    engine.RunFrame(kDt);
+    EXPECT_EQ(journal, (std::vector<std::string>{"z.enable", "z.start", "z.update", "z.late"}));
+}
+
+TEST(Lifecycle, InactiveChildIsCreatedOnlyWhenFirstActive) {
+    Engine engine;
+    auto& parent = engine.CreateObject("parent");
+    auto& child = engine.CreateObject("child", &parent.transform());
+    child.SetActive(false);
+    AddProbe(child, "c");
+    EXPECT_TRUE(journal.empty());
+    parent.SetActive(false);
+    child.SetActive(true); // parent still inactive
+    EXPECT_TRUE(journal.empty());
+    parent.SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"c.create", "c.enable"}));
+}
+
+TEST(Lifecycle, ComponentsMadeDuringUpdateStartInALaterFrame) {
+    Engine engine;
+    auto& o = engine.CreateObject("spawner");
+    Probe& spawner = AddProbe(o, "s");
+    engine.RunFrame(kDt);
+    spawner.onUpdate = [&] {
+        spawner.onUpdate = nullptr;
+        auto& made = engine.CreateObject("made");
+        auto p = std::make_unique<Probe>();
+        p->label = "m";
+        made.AddComponent(std::move(p));
+    };
+    journal.clear();
+    engine.RunFrame(kDt);
+    EXPECT_EQ(journal, (std::vector<std::string>{"s.update", "m.create", "m.enable", "s.late"}));
+    journal.clear();
+    engine.RunFrame(kDt);
+    EXPECT_EQ(journal, (std::vector<std::string>{"m.start", "s.update", "m.update", "s.late", "m.late"}));
+}
+
+TEST(Lifecycle, ExecutionOrderRunsLowerFirstForStartAndUpdate) {
+    Engine engine;
+    auto& o = engine.CreateObject("o");
+    AddProbe(o, "late", 0);
+    auto early = std::make_unique<Probe>();
+    early->label = "early";
+    early->order = -100;
+    o.AddComponent(std::move(early));
+    journal.clear();
+    engine.RunFrame(kDt);
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.start", "late.start", "early.update", "late.update",
+                                                 "early.late", "late.late"}));
+}
+
+TEST(Lifecycle, DestructionWaitsForTheEndOfTheFrame) {
+    Engine engine;
+    auto& o = engine.CreateObject("doomed");
+    Probe& p = AddProbe(o, "d");
+    engine::Ref<engine::SceneObject> ref(o);
+    engine::Ref<Probe> pref(p);
+    engine.RunFrame(kDt);
+    p.onUpdate = [&] {
+        engine::Destroy(o);
+        EXPECT_TRUE(ref); // still there for the rest of the frame
+    };
+    journal.clear();
+    engine.RunFrame(kDt);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(pref);
+    EXPECT_EQ(journal, (std::vector<std::string>{"d.update", "d.late", "d.disable", "d.destroy"}));
+}
+
+TEST(Lifecycle, DestroyingAComponentLeavesItsObject) {
+    Engine engine;
+    auto& o = engine.CreateObject("o");
+    Probe& p = AddProbe(o, "x");
+    engine::Destroy(p);
+    engine.RunFrame(kDt);
+    EXPECT_EQ(o.GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"x.create", "x.enable", "x.disable", "x.destroy"}));
+}
+
+TEST(Frame, GameTimeIsCappedAndScaledRealTimeIsNot) {
+    Engine engine;
+    engine::Time::SetTimeScale(0.5f);
+    engine.RunFrame(1.0);
+    EXPECT_NEAR(engine.clock().realDelta, 1.0f, 1e-6);
+    EXPECT_NEAR(engine.clock().gameDelta, 0.5f / 3.0f, 1e-6);
+    engine::Time::SetTimeScale(0);
+    engine.RunFrame(kDt);
+    EXPECT_EQ(engine.clock().gameDelta, 0.0f);
+    EXPECT_NEAR(engine.clock().realTime, 1.0 + kDt, 1e-9);
+}
+
+class StepCounter : public engine::Component {
+public:
+    int steps = 0;
+    void OnFixedUpdate() override {
+        ++steps;
+        EXPECT_FLOAT_EQ(engine::Time::DeltaTime(), 0.02f);
+    }
+};
+
+TEST(Frame, PhysicsStepsFollowGameTime) {
+    Engine engine;
+    auto& counter = engine.CreateObject("o").AddComponent<StepCounter>();
+    for (int i = 0; i < 60; ++i) engine.RunFrame(kDt);
+    // One second of 1/60 s frames holds 50 steps of 0.02 s, none of them in the first frame, so the
+    // component (started in that frame) takes part in every one.
+    EXPECT_EQ(counter.steps, 50);
+}
+
+} // namespace
