@@ -13,6 +13,9 @@ float LoadScript::loadProgress = 0;
 int LoadScript::_loadOperation = 0;
 
 void LoadScript::OnCreate() {
+    // Made once per process, by start-up: the gate starts empty.
+    _loadOperation = 0;
+    loadProgress = 0;
     loadScript = this;
     AddLoadOperation(true, "Init");
 }

@@ -1,0 +1,79 @@
+#pragma once
+// A game started the way the program starts it, on a private copy of the shipped content and a private
+// data directory, advanced frame by frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/GameComponents.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Haptics.h"
+#include "game/core/GameManager.h"
+#include "game/core/SA.h"
+
+class GameFixture : public ::testing::Test {
+protected:
+    static constexpr double kDt = 1.0 / 60.0;
+
+    void SetUp() override {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        base = std::filesystem::temp_directory_path() / ("vantro-test-" + std::to_string(::getpid()) + "-" + name);
+        std::filesystem::remove_all(base);
+        content = base / "content";
+        data = base / "data";
+        std::filesystem::create_directories(data);
+        std::filesystem::copy(VANTRO_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+        engine::Resources::SetContentRoot(content);
+        engine::DataDirectory::Set(data);
+        engine::Haptics::ClearPlayed();
+        // The framework's process-wide state starts as at process start.
+        StandardAssets::SA::SetIsGame(false);
+        StandardAssets::SA::Settings.reset();
+        StandardAssets::SA::SaveData.reset();
+        GameManager::canPlayHaptic = false;
+        RegisterGameComponents();
+    }
+
+    void TearDown() override {
+        eng.reset();
+        std::filesystem::remove_all(base);
+    }
+
+    // Writes the settings asset; `fields` is the JSON of its "fields" object.
+    void WriteSettings(const std::string& fields) {
+        std::ofstream(content / "resources" / "SettingsData.json")
+            << R"({"asset": "SettingsData", "fields": )" << fields << "}";
+    }
+    void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    std::filesystem::path SavePath() const { return data / "save.data"; }
+
+    // Starts the program in scene `sceneIndex` (0: the boot scene).
+    void Boot(int sceneIndex = 0) {
+        eng = std::make_unique<engine::Engine>();
+        eng->Scenes().SetBuildScenes({"scenes/boot.json", "scenes/game.json"});
+        ASSERT_TRUE(eng->Scenes().LoadSceneNow(sceneIndex));
+    }
+    void RunFrames(int n) {
+        for (int i = 0; i < n; ++i) eng->RunFrame(kDt);
+    }
+    // Runs until scene `index` is active; returns the frame in which it was loaded, or -1.
+    long long RunUntilScene(int index, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames; ++i) {
+            eng->RunFrame(kDt);
+            if (eng->Scenes().ActiveBuildIndex() == index) return eng->clock().frame;
+        }
+        return -1;
+    }
+
+    std::filesystem::path base, content, data;
+    std::unique_ptr<engine::Engine> eng;
+};
