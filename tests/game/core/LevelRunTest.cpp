@@ -1,0 +1,233 @@
+// The level-run state of the facade, the saved progress it writes, and its small services.
+#include "tests/support/GameFixture.h"
+
+#include "engine/platform/Files.h"
+#include "game/ui/FadeScript.h"
+#include "game/ui/PanelManager.h"
+
+using namespace StandardAssets;
+
+namespace {
+
+class LevelRun : public GameFixture {
+protected:
+    void ToGameScene() {
+        Boot();
+        ASSERT_GT(RunUntilScene(1), 0);
+        RunFrames(1); // the panel manager's and the game manager's first frame
+    }
+    bool PanelActive(const char* name) {
+        auto* o = eng->Scenes().ActiveScene().Find(std::string("Canvas/") + name);
+        return o && o->ActiveSelf();
+    }
+    std::vector<std::uint8_t> SavedBytes() {
+        std::string error;
+        auto bytes = engine::Files::ReadAll(SavePath(), error);
+        return bytes ? *bytes : std::vector<std::uint8_t>{};
+    }
+    static int Int32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+        return static_cast<int>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<unsigned>(b[at + 3]) << 24);
+    }
+};
+
+TEST_F(LevelRun, AWinRaisesTheLevelOnceSavesItAndShowsTheWinPanelASecondLater) {
+    ToGameScene();
+    SA::StartGame(true);
+    EXPECT_TRUE(GameManager::instance->UpdateCheck());
+    EXPECT_TRUE(PanelActive("Game"));
+    EXPECT_FALSE(PanelActive("Menu"));
+    SA::SaveData->coins = 150;
+    SA::EndGame(true, 1, false, true);
+    SA::EndGame(true, 1, false, true); // the second end of the same run is ignored
+    EXPECT_FALSE(SA::IsGame());
+    EXPECT_FALSE(GameManager::instance->UpdateCheck()); // the end is reported at once
+    EXPECT_EQ(SA::SaveData->level, 1);
+
+    const auto bytes = SavedBytes();
+    ASSERT_EQ(bytes.size(), 311u);
+    EXPECT_EQ(Int32At(bytes, 283), 1);
+    EXPECT_EQ(Int32At(bytes, 287), 150);
+    EXPECT_EQ(Int32At(bytes, 303), 1); // levelStarts, counted by the start
+    EXPECT_EQ(bytes, SA::SaveData->ToBytes());
+
+    RunFrames(59);
+    EXPECT_FALSE(PanelActive("Win"));
+    RunFrames(1);
+    EXPECT_TRUE(PanelActive("Win"));
+    EXPECT_FALSE(PanelActive("Game"));
+    EXPECT_TRUE(PanelActive("Coins"));
+}
+
+TEST_F(LevelRun, ALossShowsTheLosePanelAtOnceAndWritesNothing) {
+    ToGameScene();
+    SA::StartGame(true);
+    SA::EndGame(false, 0, false, true);
+    EXPECT_TRUE(PanelActive("Lose"));
+    EXPECT_EQ(SA::SaveData->level, 0);
+    EXPECT_FALSE(std::filesystem::exists(SavePath()));
+}
+
+TEST_F(LevelRun, StartGameWithoutPanelLeavesThePanelsAndASecondStartIsIgnored) {
+    ToGameScene();
+    SA::StartGame(false);
+    SA::StartGame(false);
+    EXPECT_TRUE(SA::IsGame());
+    EXPECT_EQ(SA::SaveData->levelStarts, 1);
+    EXPECT_TRUE(PanelActive("Menu"));
+    EXPECT_FALSE(PanelActive("Game"));
+}
+
+TEST_F(LevelRun, WithSavingSwitchedOffAWinStaysInMemory) {
+    WriteSettings(R"({"loadSettings": {"loadSaveData": false}})");
+    StandardAssets::SaveData old;
+    old.level = 7;
+    const auto oldBytes = old.ToBytes();
+    WriteFile(SavePath(), std::string(oldBytes.begin(), oldBytes.end()));
+    ToGameScene();
+    EXPECT_EQ(SA::SaveData->level, 0); // the file is not read
+    SA::StartGame(true);
+    SA::EndGame(true, 1, false, true);
+    EXPECT_EQ(SA::SaveData->level, 1);
+    EXPECT_EQ(SavedBytes(), oldBytes); // nor changed
+}
+
+TEST_F(LevelRun, SavedProgressIsReadBack) {
+    StandardAssets::SaveData saved;
+    saved.level = 3;
+    saved.coins = 1234;
+    saved.healthLevel = 2;
+    saved.damageLevel = 1;
+    saved.speedLevel = 4;
+    saved.levelStarts = 9;
+    saved.tutorial1Learned = true;
+    saved.tutorial2Learned = true;
+    const auto bytes = saved.ToBytes();
+    WriteFile(SavePath(), std::string(bytes.begin(), bytes.end()));
+    Boot();
+    EXPECT_EQ(*SA::SaveData, saved);
+    EXPECT_EQ(SA::GetLevel(), 3);
+}
+
+TEST_F(LevelRun, ADamagedSaveFileIsKeptAsideAndPlayStartsFresh) {
+    StandardAssets::SaveData saved;
+    saved.level = 5;
+    auto good = saved.ToBytes();
+    const std::string damaged[] = {
+        std::string(good.begin(), good.begin() + 200), // truncated
+        "",                                           // empty
+        std::string(good.begin(), good.end()) + "x",  // trailing bytes
+    };
+    for (std::size_t i = 0; i < std::size(damaged); ++i) {
+        WriteFile(SavePath(), damaged[i]);
+        engine::LogCapture log;
+        Boot();
+        EXPECT_EQ(*SA::SaveData, StandardAssets::SaveData{});
+        EXPECT_TRUE(log.Contains("[warning] SA: The save file " + SavePath().string())) << log.Text();
+        EXPECT_FALSE(std::filesystem::exists(SavePath()));
+        const auto aside = i == 0 ? SavePath().string() + ".bad" : SavePath().string() + ".bad." + std::to_string(i);
+        EXPECT_TRUE(log.Contains(aside)) << log.Text();
+        std::ifstream in(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged[i]);
+        eng.reset();
+    }
+}
+
+TEST_F(LevelRun, AFailedSaveIsLoggedAndTheOldFileStays) {
+    ToGameScene();
+    std::filesystem::create_directories(SavePath()); // something that cannot be replaced by a file
+    engine::LogCapture log;
+    SA::Save();
+    EXPECT_TRUE(log.Contains("[error] SA: Progress not saved")) << log.Text();
+    EXPECT_TRUE(std::filesystem::is_directory(SavePath()));
+}
+
+TEST_F(LevelRun, HapticPulsesAreThrottledToOnePerTenthOfASecond) {
+    ToGameScene();
+    RunFrames(6); // the game manager opens the throttle after 0.1 s of game time
+    ASSERT_TRUE(GameManager::canPlayHaptic);
+    SA::PlayHaptic(SA::HapticTypes::LightImpact);
+    SA::PlayHaptic(SA::HapticTypes::MediumImpact); // same frame: dropped
+    ASSERT_EQ(engine::Haptics::Played().size(), 1u);
+    EXPECT_EQ(engine::Haptics::Played()[0].kind, 4);
+    RunFrames(3); // 0.05 s
+    SA::PlayHaptic(SA::HapticTypes::MediumImpact);
+    EXPECT_EQ(engine::Haptics::Played().size(), 1u);
+    RunFrames(6);
+    SA::PlayHaptic(SA::HapticTypes::None); // plays nothing but uses the throttle
+    SA::PlayHaptic(SA::HapticTypes::HeavyImpact);
+    EXPECT_EQ(engine::Haptics::Played().size(), 1u);
+    RunFrames(6);
+    SA::PlayHaptic(SA::HapticTypes::HeavyImpact);
+    ASSERT_EQ(engine::Haptics::Played().size(), 2u);
+    EXPECT_EQ(engine::Haptics::Played()[1].kind, 6);
+}
+
+class Fade : public LevelRun {};
+
+TEST_F(Fade, RunsOnRealTimeAndEndsInTheFirstFrameAtOrAfterItsLength) {
+    struct Case {
+        float fadeTime;
+        float timeScale;
+        int framesToEnd;
+    };
+    const Case cases[] = {{0.375f, 1, 23}, {0.375f, 0, 23}, {0, 1, 1}};
+    for (const auto& c : cases) {
+        SetUp();
+        WriteSettings(R"({"otherSettings": {"fadeTime": )" + std::to_string(c.fadeTime) + "}}");
+        ToGameScene();
+        engine::Time::SetTimeScale(c.timeScale);
+        int ended = 0, frames = 0;
+        FadeScript::StartFade(true, [&] { ended = frames; });
+        EXPECT_TRUE(FadeScript::fadeScript->image->raycastTarget); // blocks touches while it runs
+        while (!ended && frames < 100) {
+            ++frames;
+            RunFrames(1);
+            if (frames == 11 && c.fadeTime > 0)
+                EXPECT_NEAR(FadeScript::fadeScript->image->color.a, 0.5f, 0.03f); // about 0.19 s in
+        }
+        EXPECT_EQ(ended, c.framesToEnd) << c.fadeTime << " " << c.timeScale;
+        EXPECT_FLOAT_EQ(FadeScript::fadeScript->image->color.a, 1);
+        EXPECT_FALSE(FadeScript::fadeScript->image->raycastTarget);
+        TearDown();
+    }
+}
+
+TEST_F(Fade, ReloadSceneFadesThenLoadsTheScene) {
+    ToGameScene();
+    engine::Ref<engine::SceneObject> oldCanvas(eng->Scenes().ActiveScene().FindRoot("Canvas"));
+    SA::ReloadScene(1);
+    RunFrames(23);
+    EXPECT_TRUE(oldCanvas);
+    RunFrames(1);
+    EXPECT_FALSE(oldCanvas);
+    EXPECT_EQ(eng->Scenes().ActiveBuildIndex(), 1);
+}
+
+TEST(SAHelpers, ColourConversions) {
+    struct Case {
+        float h, s, v, a;
+        engine::Color expected;
+    };
+    const Case cases[] = {
+        {0, 100, 100, 100, {1, 0, 0, 1}},
+        {120, 100, 50, 50, {0, 0.5f, 0, 0.5f}},
+        {240, 100, 100, 100, {0, 0, 1, 1}},
+        {60, 50, 100, 100, {1, 1, 0.5f, 1}},
+        {360, 100, 100, 100, {1, 0, 0, 1}},
+        {0, 0, 200, 100, {2, 2, 2, 1}}, // values above 1 are kept
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(engine::VectorEquals(SA::HSVToRGB360(c.h, c.s, c.v, c.a), c.expected)) << c.h << "," << c.s;
+    EXPECT_TRUE(engine::VectorEquals(SA::HSVToRGB(0.5f, 1, 1, 0.25f), engine::Color(0, 1, 1, 0.25f)));
+}
+
+TEST(SAHelpers, HierarchyPathJoinsNamesFromTheRoot) {
+    engine::Engine e;
+    auto& canvas = e.CreateObject("Canvas");
+    auto& button = e.CreateObject("Button", &canvas.transform());
+    auto& icon = e.CreateObject("Icon", &button.transform());
+    EXPECT_EQ(SA::GetHierachyPath(icon.transform()), "Canvas/Button/Icon");
+    EXPECT_EQ(SA::GetHierachyPath(canvas.transform()), "Canvas");
+}
+
+} // namespace
