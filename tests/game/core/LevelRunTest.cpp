@@ -182,8 +182,9 @@ TEST_F(Fade, RunsOnRealTimeAndEndsInTheFirstFrameAtOrAfterItsLength) {
         while (!ended && frames < 100) {
             ++frames;
             RunFrames(1);
-            if (frames == 11 && c.fadeTime > 0)
+            if (frames == 11 && c.fadeTime > 0) {
                 EXPECT_NEAR(FadeScript::fadeScript->image->color.a, 0.5f, 0.03f); // about 0.19 s in
+            }
         }
         EXPECT_EQ(ended, c.framesToEnd) << c.fadeTime << " " << c.timeScale;
         EXPECT_FLOAT_EQ(FadeScript::fadeScript->image->color.a, 1);
