@@ -12,19 +12,25 @@ void Component::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (!owner_ || !owner_->live_) return;
     if (enabled) {
-        if (!owner_->activeInHierarchy_ || destroyPending_) return;
-        if (!created_) {
-            created_ = true;
-            OnCreate();
-        }
-        if (enabled_ && owner_->activeInHierarchy_ && !enabledState_) {
-            enabledState_ = true;
-            OnEnable();
-            Engine::Current().QueueStart(*this);
-        }
+        if (owner_->activeInHierarchy_) Awaken();
     } else if (enabledState_) {
         enabledState_ = false;
         OnDisable();
+    }
+}
+
+void Component::Awaken() {
+    if (destroyPending_) return;
+    // OnCreate runs once, when the object is first active, even for a disabled component.
+    if (!created_) {
+        created_ = true;
+        OnCreate();
+    }
+    // OnCreate may have disabled the component or deactivated its object.
+    if (enabled_ && owner_->activeInHierarchy_ && !enabledState_ && !destroyPending_) {
+        enabledState_ = true;
+        OnEnable();
+        Engine::Current().QueueStart(*this);
     }
 }
 

@@ -61,6 +61,8 @@ private:
     friend class Engine;
 
     void InvokeLater(std::function<void()> call, float seconds);
+    // On an object that is active in the hierarchy: OnCreate if it has not run, then OnEnable if enabled.
+    void Awaken();
 
     SceneObject* owner_ = nullptr;
     bool enabled_ = true;

@@ -25,15 +25,7 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     components_.push_back(std::move(component));
     if (live_) {
         Engine::Current().Register(c);
-        if (activeInHierarchy_ && !destroyPending_) {
-            c.created_ = true;
-            c.OnCreate();
-            if (activeInHierarchy_ && c.enabled_ && !c.enabledState_ && !c.destroyPending_) {
-                c.enabledState_ = true;
-                c.OnEnable();
-                Engine::Current().QueueStart(c);
-            }
-        }
+        if (activeInHierarchy_ && !destroyPending_) c.Awaken();
     }
     return c;
 }
@@ -68,15 +60,7 @@ void SceneObject::RefreshActive() {
             Component& c = *components_[i];
             if (now) {
                 if (!activeInHierarchy_) break;
-                if (!c.created_ && !c.destroyPending_) {
-                    c.created_ = true;
-                    c.OnCreate();
-                }
-                if (activeInHierarchy_ && c.enabled_ && !c.enabledState_ && !c.destroyPending_) {
-                    c.enabledState_ = true;
-                    c.OnEnable();
-                    Engine::Current().QueueStart(c);
-                }
+                c.Awaken();
             } else {
                 if (activeInHierarchy_) break;
                 if (c.enabledState_) {
