@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/GameComponents.h"
+#include "app/RunTally.h"
 #include "engine/app/MainLoop.h"
 #include "engine/app/Options.h"
 
@@ -22,5 +23,9 @@ int main(int argc, char** argv) {
     engine::GameHooks hooks;
     hooks.registerComponents = RegisterGameComponents;
     hooks.buildScenes = {"scenes/boot.json", "scenes/game.json"};
+    RunTally tally;
+    hooks.afterFrame = [&tally] { tally.AfterFrame(); };
+    hooks.finishedLevels = [&tally] { return tally.Finished(); };
+    hooks.summary = [&tally] { return tally.Summary(); };
     return engine::RunProgram(*options, hooks, VANTRO_CONTENT_DIR);
 }

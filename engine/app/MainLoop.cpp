@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/app/InputScript.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -18,6 +19,15 @@ namespace engine {
 namespace {
 
 int RunHeadless(const Options& options, const GameHooks& hooks) {
+    std::optional<InputScript> script;
+    if (!options.input.empty()) {
+        std::string error;
+        script = InputScript::Load(options.input, error);
+        if (!script) {
+            std::fprintf(stderr, "vantro: %s\n", error.c_str());
+            return 2;
+        }
+    }
     Engine engine;
     engine.Scenes().SetBuildScenes(hooks.buildScenes);
     if (!engine.Scenes().LoadSceneNow(0)) {
@@ -28,7 +38,10 @@ int RunHeadless(const Options& options, const GameHooks& hooks) {
     const double seconds = options.seconds ? *options.seconds : (options.levels ? 1e9 : 60.0);
     const long long frames = static_cast<long long>(std::llround(seconds / options.dt));
     for (long long f = 0; f < frames && !Application::QuitRequested(); ++f) {
+        // Input due by the coming frame's real time reaches that frame.
+        if (script) script->FeedDue(engine.clock().realTime + options.dt, hooks.locate);
         engine.RunFrame(options.dt);
+        if (hooks.afterFrame) hooks.afterFrame();
         if (options.levels && hooks.finishedLevels && hooks.finishedLevels() >= *options.levels) break;
     }
     if (!options.dump.empty()) {

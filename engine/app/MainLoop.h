@@ -1,6 +1,10 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "engine/app/Options.h"
 
@@ -10,7 +14,10 @@ namespace engine {
 struct GameHooks {
     std::function<void()> registerComponents;      // content names every component class it uses
     std::vector<std::string> buildScenes;          // content files by build index
+    std::function<void()> afterFrame;              // once after every frame
     std::function<int()> finishedLevels;           // level runs finished so far (for --levels)
+    // The screen point of an interface object by hierarchy path, for taps in input scripts.
+    std::function<std::optional<glm::vec2>(const std::string&)> locate;
     std::function<std::string()> summary;          // the closing summary line of a headless run
 };
 
