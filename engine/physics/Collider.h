@@ -64,11 +64,11 @@ private:
     btCollisionShape* shape_ = nullptr;   // owned
     btCollisionObject* object_ = nullptr; // owned; null while part of a body
     RigidBody* body_ = nullptr;
-    glm::vec3 shapeScale_{1.0f};          // the scale shape_ was made for
-    std::uint32_t id_ = 0;                // the world's number for this collider, 0 when out
-    int slot_ = -1;                       // index in the world's collider list
+    glm::vec3 shapeScale_{1.0f}; // the scale shape_ was made for
+    std::uint32_t id_ = 0;       // the world's number for this collider, 0 when out
+    int slot_ = -1;              // index in the world's collider list
     bool inWorld_ = false;
-    bool shapeTrigger_ = false;           // isTrigger when shape_ was made
+    bool shapeTrigger_ = false; // isTrigger when shape_ was made
 };
 
 // An axis-aligned box in the object's local space: `size` is the full edge length on each axis.

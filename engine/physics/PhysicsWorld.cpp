@@ -1,0 +1,606 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+
+namespace engine {
+namespace {
+
+// What a Bullet object stands for (user index) and how it takes part (user index 2). User index 3
+// holds the number of the step in which the object last moved.
+enum Kind : int { kCollider = 1, kBody = 2 };
+enum Flags : int { kTrigger = 1, kDynamic = 2, kShapeless = 4 };
+
+btVector3 ToBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+glm::vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::quat ToGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+
+// A world placement read from a transform's matrix.
+struct Placement {
+    glm::vec3 position;
+    glm::quat rotation;
+    glm::vec3 scale;
+};
+
+Placement Decompose(const glm::mat4& m) {
+    Placement p;
+    p.position = glm::vec3(m[3]);
+    glm::vec3 axes[3] = {glm::vec3(m[0]), glm::vec3(m[1]), glm::vec3(m[2])};
+    for (int i = 0; i < 3; ++i) {
+        p.scale[i] = glm::length(axes[i]);
+        axes[i] = p.scale[i] > 1e-12f ? axes[i] / p.scale[i] : glm::vec3(i == 0, i == 1, i == 2);
+    }
+    glm::mat3 r(axes[0], axes[1], axes[2]);
+    if (glm::dot(glm::cross(axes[0], axes[1]), axes[2]) < 0) { // a mirroring scale
+        r[0] = -r[0];
+        p.scale.x = -p.scale.x;
+    }
+    p.rotation = glm::normalize(glm::quat_cast(r));
+    return p;
+}
+
+btTransform Placed(const Placement& p, const glm::vec3& localOffset) {
+    return btTransform(ToBt(p.rotation), ToBt(p.position + p.rotation * (p.scale * localOffset)));
+}
+
+bool ScaleChanged(const glm::vec3& now, const glm::vec3& built) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(now[i] - built[i]) > 1e-5f * std::max(1.0f, std::abs(built[i]))) return true;
+    return false;
+}
+
+SceneObject& OwnerOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == kCollider) return static_cast<Collider*>(o->getUserPointer())->sceneObject();
+    return static_cast<RigidBody*>(o->getUserPointer())->sceneObject();
+}
+
+// The collider a contact or ray hit on a Bullet object belongs to; for a body, its compound child.
+Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
+    if (o->getUserIndex() == kCollider) return static_cast<Collider*>(o->getUserPointer());
+    const auto& parts = static_cast<RigidBody*>(o->getUserPointer())->Parts();
+    if (childIndex >= 0 && childIndex < static_cast<int>(parts.size())) return parts[childIndex];
+    return parts.size() == 1 ? parts[0] : nullptr;
+}
+
+// Which pairs Bullet looks at: a trigger with anything, a dynamic body with anything. Never two
+// colliders of one object, nor a body with colliders on its own children. Solid colliders without a
+// dynamic body never touch each other.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        const int fa = a->getUserIndex2(), fb = b->getUserIndex2();
+        if ((fa | fb) & kShapeless) return false;
+        if (!((fa | fb) & (kTrigger | kDynamic))) return false;
+        SceneObject& oa = OwnerOf(a);
+        SceneObject& ob = OwnerOf(b);
+        if (&oa == &ob) return false;
+        if (a->getUserIndex() == kBody && ob.transform().IsChildOf(oa.transform())) return false;
+        if (b->getUserIndex() == kBody && oa.transform().IsChildOf(ob.transform())) return false;
+        return true;
+    }
+};
+
+struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    int step = 0;
+};
+
+// Pairs of things that did not move since their contacts were last computed keep those contacts:
+// most trigger volumes and walls stand still.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (pair.m_algorithm && !((a->getUserIndex2() | b->getUserIndex2()) & kDynamic)) {
+        const int step = static_cast<Dispatcher&>(dispatcher).step;
+        if (a->getUserIndex3() < step && b->getUserIndex3() < step) return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// The dynamics world refreshes the bounds of moving dynamic bodies only; the world refreshes the
+// bounds of colliders and kinematic bodies itself when their transforms change.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive() && !body->isKinematicObject()) updateSingleAabb(body);
+        }
+    }
+};
+
+// The first solid hit on the mask's layers.
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    explicit RayCallback(std::uint32_t mask) : mask(mask) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex2() & (kTrigger | kShapeless)) return false;
+        if (mask == Physics::AllLayers) return true;
+        return (Physics::LayerBit(OwnerOf(o).layer) & mask) != 0;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        Collider* c =
+            ColliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (!c) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        collider = c;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+
+    std::uint32_t mask;
+    Collider* collider = nullptr;
+    btVector3 normal{0, 0, 0};
+};
+
+// Calls a trigger hook on every enabled component of an active object.
+void Notify(Collider& self, Collider& other, bool enter) {
+    SceneObject& o = self.sceneObject();
+    if (!o.ActiveInHierarchy()) return;
+    const auto& list = o.Components();
+    for (std::size_t i = 0; i < list.size(); ++i) { // a hook may add components
+        Component* c = list[i].get();
+        if (!c->IsActiveAndEnabled()) continue;
+        if (enter)
+            c->OnTriggerEnter(other);
+        else
+            c->OnTriggerExit(other);
+    }
+}
+
+} // namespace
+
+struct PhysicsWorld::Bullets {
+    btDefaultCollisionConfiguration config;
+    Dispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    btSphereShape placeholder{0.05f}; // the shape of a body without solid colliders
+
+    Bullets() {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        dispatcher.setNearCallback(&NearCallback);
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<Bullets>()) {
+    Engine::Current().AddStageHook(Engine::Stage::PhysicsStep, [this] { Step(Time::FixedDeltaTime()); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Whatever is still here when the engine goes away is let go without callbacks.
+    for (RigidBody* b : bodies_) {
+        if (b->inBullet_) bullet_->world.removeRigidBody(b->body_);
+        delete b->body_;
+        delete b->compound_;
+        b->body_ = nullptr;
+        b->compound_ = nullptr;
+        b->parts_.clear();
+        b->inWorld_ = b->inBullet_ = false;
+        b->world_ = nullptr;
+        b->slot_ = -1;
+    }
+    for (Collider* c : colliders_) {
+        if (c->object_) {
+            bullet_->world.removeCollisionObject(c->object_);
+            delete c->object_;
+            c->object_ = nullptr;
+        }
+        c->body_ = nullptr;
+        c->inWorld_ = false;
+        c->world_ = nullptr;
+        c->id_ = 0;
+        c->slot_ = -1;
+    }
+}
+
+PhysicsWorld& PhysicsWorld::Get() {
+    return Engine::Current().GetService<PhysicsWorld>();
+}
+
+btDiscreteDynamicsWorld& PhysicsWorld::Bullet() {
+    return bullet_->world;
+}
+
+glm::vec3 PhysicsWorld::Gravity() const {
+    return ToGlm(bullet_->world.getGravity());
+}
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+    bullet_->world.setGravity(ToBt(gravity));
+}
+
+// ---- colliders ----
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c.inWorld_) return;
+    if (++nextId_ == 0) ++nextId_;
+    c.world_ = this;
+    c.id_ = nextId_;
+    c.slot_ = static_cast<int>(colliders_.size());
+    colliders_.push_back(&c);
+    c.inWorld_ = true;
+    Attach(c);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    if (!c.inWorld_ || c.world_ != this) return;
+    Detach(c);
+    delete c.shape_;
+    c.shape_ = nullptr;
+    Collider* last = colliders_.back();
+    colliders_[c.slot_] = last;
+    last->slot_ = c.slot_;
+    colliders_.pop_back();
+    ForgetPairs(c.id_);
+    c.id_ = 0;
+    c.slot_ = -1;
+    c.inWorld_ = false;
+}
+
+void PhysicsWorld::RefreshCollider(Collider& c) {
+    if (!c.inWorld_ || c.world_ != this) return;
+    Detach(c);
+    Attach(c);
+}
+
+void PhysicsWorld::Attach(Collider& c) {
+    const Placement p = Decompose(c.transform().LocalToWorld());
+    delete c.shape_;
+    c.shape_ = c.MakeShape(p.scale);
+    c.shapeScale_ = p.scale;
+    c.shapeTrigger_ = c.isTrigger;
+    RigidBody* body = c.isTrigger ? nullptr : c.sceneObject().GetComponent<RigidBody>();
+    if (body && body->inWorld_ && body->world_ == this) {
+        c.body_ = body;
+        body->parts_.push_back(&c);
+        RebuildBody(*body);
+    } else {
+        MakeOwnObject(c);
+    }
+}
+
+void PhysicsWorld::Detach(Collider& c) {
+    if (RigidBody* body = c.body_) {
+        c.body_ = nullptr;
+        std::erase(body->parts_, &c);
+        RebuildBody(*body);
+    } else {
+        DropOwnObject(c);
+    }
+}
+
+void PhysicsWorld::MakeOwnObject(Collider& c) {
+    const Placement p = Decompose(c.transform().LocalToWorld());
+    auto* o = new btCollisionObject();
+    o->setCollisionShape(c.shape_);
+    o->setWorldTransform(Placed(p, c.center));
+    o->setInterpolationWorldTransform(o->getWorldTransform());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c.shapeTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o->setCollisionFlags(flags);
+    o->forceActivationState(DISABLE_DEACTIVATION);
+    o->setUserPointer(&c);
+    o->setUserIndex(kCollider);
+    o->setUserIndex2(c.shapeTrigger_ ? kTrigger : 0);
+    o->setUserIndex3(stepNumber_ + 1);
+    c.object_ = o;
+    bullet_->world.addCollisionObject(o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::DropOwnObject(Collider& c) {
+    if (!c.object_) return;
+    bullet_->world.removeCollisionObject(c.object_);
+    delete c.object_;
+    c.object_ = nullptr;
+}
+
+void PhysicsWorld::SyncCollider(Collider& c) {
+    const Placement p = Decompose(c.transform().LocalToWorld());
+    if (ScaleChanged(p.scale, c.shapeScale_)) {
+        RefreshCollider(c);
+        return;
+    }
+    if (c.body_) return; // the body places it
+    const btTransform t = Placed(p, c.center);
+    if (t == c.object_->getWorldTransform()) return;
+    c.object_->setWorldTransform(t);
+    c.object_->setInterpolationWorldTransform(t);
+    bullet_->world.updateSingleAabb(c.object_);
+    c.object_->setUserIndex3(stepNumber_ + 1);
+}
+
+void PhysicsWorld::ForgetPairs(std::uint32_t id) {
+    std::erase_if(overlaps_, [id](const Pair& p) {
+        return static_cast<std::uint32_t>(p.key >> 32) == id || static_cast<std::uint32_t>(p.key) == id;
+    });
+}
+
+// ---- bodies ----
+
+void PhysicsWorld::AddBody(RigidBody& b) {
+    if (b.inWorld_) return;
+    b.world_ = this;
+    b.slot_ = static_cast<int>(bodies_.size());
+    bodies_.push_back(&b);
+    b.inWorld_ = true;
+
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &bullet_->placeholder);
+    b.body_ = new btRigidBody(info);
+    b.body_->setUserPointer(&b);
+    b.body_->setUserIndex(kBody);
+    const Placement p = Decompose(b.transform().LocalToWorld());
+    const btTransform t(ToBt(p.rotation), ToBt(p.position));
+    b.body_->setWorldTransform(t);
+    b.body_->setInterpolationWorldTransform(t);
+    b.writtenPosition_ = p.position;
+    b.writtenRotation_ = p.rotation;
+
+    for (Collider* c : b.sceneObject().GetComponents<Collider>()) {
+        if (!c->inWorld_ || c->world_ != this || c->shapeTrigger_ || c->body_) continue;
+        DropOwnObject(*c);
+        c->body_ = &b;
+        b.parts_.push_back(c);
+    }
+    RebuildBody(b);
+    b.body_->setLinearVelocity(ToBt(b.velocity_));
+    b.body_->setAngularVelocity(ToBt(b.angularVelocity_));
+}
+
+void PhysicsWorld::RemoveBody(RigidBody& b) {
+    if (!b.inWorld_ || b.world_ != this) return;
+    b.velocity_ = ToGlm(b.body_->getLinearVelocity());
+    b.angularVelocity_ = ToGlm(b.body_->getAngularVelocity());
+    if (b.inBullet_) bullet_->world.removeRigidBody(b.body_);
+    b.inBullet_ = false;
+    // Its colliders stay in the world on their own, keeping their overlaps.
+    std::vector<Collider*> parts;
+    parts.swap(b.parts_);
+    for (Collider* c : parts) {
+        c->body_ = nullptr;
+        MakeOwnObject(*c);
+    }
+    delete b.body_;
+    delete b.compound_;
+    b.body_ = nullptr;
+    b.compound_ = nullptr;
+    RigidBody* last = bodies_.back();
+    bodies_[b.slot_] = last;
+    last->slot_ = b.slot_;
+    bodies_.pop_back();
+    b.slot_ = -1;
+    b.inWorld_ = false;
+}
+
+void PhysicsWorld::RebuildBody(RigidBody& b) {
+    if (b.inBullet_) bullet_->world.removeRigidBody(b.body_);
+    b.inBullet_ = false;
+
+    btCompoundShape* old = b.compound_;
+    b.compound_ = nullptr;
+    const bool shapeless = b.parts_.empty();
+    if (!shapeless) {
+        b.compound_ = new btCompoundShape(false, static_cast<int>(b.parts_.size()));
+        for (Collider* c : b.parts_)
+            b.compound_->addChildShape(
+                btTransform(btQuaternion::getIdentity(), ToBt(c->shapeScale_ * c->center)), c->shape_);
+        b.body_->setCollisionShape(b.compound_);
+    } else {
+        b.body_->setCollisionShape(&bullet_->placeholder);
+    }
+    delete old;
+
+    const bool dynamic = !b.isKinematic;
+    const float mass = dynamic ? std::max(b.mass, 1e-4f) : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (dynamic) {
+        if (shapeless) {
+            const float i = 0.4f * mass * 0.25f; // a half-metre sphere
+            inertia.setValue(i, i, i);
+        } else {
+            b.compound_->calculateLocalInertia(mass, inertia);
+        }
+    }
+    b.body_->setMassProps(mass, inertia);
+    b.body_->updateInertiaTensor();
+
+    int flags = b.body_->getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (!dynamic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    b.body_->setCollisionFlags(flags);
+
+    // Drag as a game programmer knows it: each step the velocity is divided by (1 + drag * step).
+    const float dt = std::max(Time::FixedDeltaTime(), 1e-4f);
+    auto damping = [dt](float drag) {
+        if (!(drag > 0)) return 0.0f;
+        return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
+    };
+    b.body_->setDamping(damping(b.drag), damping(b.angularDrag));
+
+    int bodyFlags = b.body_->getFlags();
+    if (dynamic && b.useGravity) {
+        bodyFlags &= ~BT_DISABLE_WORLD_GRAVITY;
+        b.body_->setFlags(bodyFlags);
+        b.body_->setGravity(bullet_->world.getGravity());
+    } else {
+        b.body_->setFlags(bodyFlags | BT_DISABLE_WORLD_GRAVITY);
+        b.body_->setGravity(btVector3(0, 0, 0));
+    }
+    if (dynamic) {
+        b.body_->forceActivationState(ACTIVE_TAG);
+        b.body_->activate(true);
+    } else {
+        b.body_->forceActivationState(DISABLE_DEACTIVATION);
+    }
+    b.body_->setUserIndex2((dynamic ? kDynamic : 0) | (shapeless ? kShapeless : 0));
+    b.body_->setUserIndex3(stepNumber_ + 1);
+    b.builtDynamic_ = dynamic;
+
+    bullet_->world.addRigidBody(b.body_);
+    b.inBullet_ = true;
+}
+
+void PhysicsWorld::SyncBody(RigidBody& b) {
+    const Placement p = Decompose(b.transform().LocalToWorld());
+    const btTransform t(ToBt(p.rotation), ToBt(p.position));
+    if (b.builtDynamic_) {
+        // Moved by hand since the body last wrote its transform: a teleport.
+        if (p.position == b.writtenPosition_ && p.rotation == b.writtenRotation_) return;
+        b.body_->setWorldTransform(t);
+        b.body_->setInterpolationWorldTransform(t);
+        b.body_->activate(true);
+        b.writtenPosition_ = p.position;
+        b.writtenRotation_ = p.rotation;
+    } else {
+        if (t == b.body_->getWorldTransform()) return;
+        b.body_->setWorldTransform(t);
+    }
+    bullet_->world.updateSingleAabb(b.body_);
+    b.body_->setUserIndex3(stepNumber_ + 1);
+}
+
+// ---- stepping ----
+
+void PhysicsWorld::SyncTransforms() {
+    for (std::size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+    for (std::size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+}
+
+void PhysicsWorld::Step(float seconds) {
+    SyncTransforms();
+    ++stepNumber_;
+    bullet_->dispatcher.step = stepNumber_;
+    if (seconds > 0) bullet_->world.stepSimulation(seconds, 0, seconds);
+
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        RigidBody& b = *bodies_[i];
+        if (!b.builtDynamic_ || !b.body_->isActive()) continue;
+        const btTransform& t = b.body_->getWorldTransform();
+        b.transform().SetPositionAndRotation(ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
+        // Read back what the transform holds, so the next step can tell a hand-made move.
+        const Placement p = Decompose(b.transform().LocalToWorld());
+        b.writtenPosition_ = p.position;
+        b.writtenRotation_ = p.rotation;
+    }
+
+    CollectOverlaps();
+    ReportTriggers();
+}
+
+void PhysicsWorld::CollectOverlaps() {
+    found_.clear();
+    btCollisionDispatcher& d = bullet_->dispatcher;
+    const int n = d.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if (!((o0->getUserIndex2() | o1->getUserIndex2()) & kTrigger)) continue;
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (pt.getDistance() > 0) continue;
+            Collider* a = ColliderOf(o0, pt.m_index0);
+            Collider* b = ColliderOf(o1, pt.m_index1);
+            if (!a || !b || a == b) continue;
+            if (a->id_ > b->id_) std::swap(a, b);
+            found_.push_back(Pair{(static_cast<std::uint64_t>(a->id_) << 32) | b->id_, a, b});
+        }
+    }
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end(),
+                             [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+                 found_.end());
+}
+
+void PhysicsWorld::ReportTriggers() {
+    events_.clear();
+    std::size_t i = 0, j = 0;
+    while (i < overlaps_.size() || j < found_.size()) {
+        if (j == found_.size() || (i < overlaps_.size() && overlaps_[i].key < found_[j].key)) {
+            const Pair& p = overlaps_[i++];
+            events_.push_back(Event{p.a, p.b, p.a->id_, p.b->id_, false});
+        } else if (i == overlaps_.size() || found_[j].key < overlaps_[i].key) {
+            const Pair& p = found_[j++];
+            events_.push_back(Event{p.a, p.b, p.a->id_, p.b->id_, true});
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    overlaps_.swap(found_);
+    found_.clear();
+
+    // A hook may disable, deactivate or destroy colliders: from then on nothing more is said about them.
+    auto live = [](const Event& e, Collider*& a, Collider*& b) {
+        a = e.a.Get();
+        b = e.b.Get();
+        return a && b && a->inWorld_ && b->inWorld_ && a->id_ == e.idA && b->id_ == e.idB;
+    };
+    for (std::size_t k = 0; k < events_.size(); ++k) {
+        Collider *a, *b;
+        if (!live(events_[k], a, b)) continue;
+        Notify(*a, *b, events_[k].enter);
+        if (!live(events_[k], a, b)) continue;
+        Notify(*b, *a, events_[k].enter);
+    }
+    events_.clear();
+}
+
+// ---- queries ----
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                           float maxDistance, std::uint32_t layerMask) {
+    const float length = glm::length(direction);
+    if (!(length > 0) || !std::isfinite(length) || !(maxDistance > 0) || layerMask == 0) return false;
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return false;
+    if (syncedFrame_ != Time::FrameCount()) {
+        SyncTransforms();
+        syncedFrame_ = Time::FrameCount();
+    }
+    const float reach = std::min(maxDistance, Physics::LongestRay);
+    const glm::vec3 unit = direction / length;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + unit * reach);
+    RayCallback callback(layerMask);
+    bullet_->world.rayTest(from, to, callback);
+    if (!callback.collider) return false;
+    hit.distance = callback.m_closestHitFraction * reach;
+    hit.point = origin + unit * hit.distance;
+    const glm::vec3 n = ToGlm(callback.normal);
+    hit.normal = glm::length(n) > 0 ? glm::normalize(n) : -unit;
+    hit.collider = callback.collider;
+    hit.transform = &callback.collider->transform();
+    return true;
+}
+
+} // namespace engine

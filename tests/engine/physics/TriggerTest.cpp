@@ -1,0 +1,230 @@
+#include <functional>
+
+#include <gmock/gmock.h>
+
+#include "tests/engine/physics/PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+using engine::BoxCollider;
+using engine::SceneObject;
+using engine::SphereCollider;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+// A trigger zone at the origin and a solid box that starts outside it.
+class TriggerTest : public PhysicsTest {
+protected:
+    SphereCollider& zone = Sphere("Zone", {0, 0, 0}, 1.0f, true);
+    BoxCollider& mover = Box("Mover", {5, 0, 0}, {1, 1, 1});
+    TriggerLog& zoneLog = Log(zone);
+    TriggerLog& moverLog = Log(mover);
+
+    void MoveIn() { mover.transform().SetPosition({0.5f, 0, 0}); }
+    void MoveOut() { mover.transform().SetPosition({5, 0, 0}); }
+};
+
+TEST_F(TriggerTest, EnterAndExitAreReportedOnceToBothSides) {
+    Step();
+    EXPECT_THAT(zoneLog.events, IsEmpty());
+    MoveIn();
+    Step(5);
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter Mover"));
+    EXPECT_THAT(moverLog.events, ElementsAre("enter Zone"));
+    EXPECT_EQ(World().OverlapCount(), 1u);
+    MoveOut();
+    Step(5);
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter Mover", "exit Mover"));
+    EXPECT_THAT(moverLog.events, ElementsAre("enter Zone", "exit Zone"));
+    EXPECT_EQ(World().OverlapCount(), 0u);
+}
+
+TEST_F(TriggerTest, TwoTriggersReportEachOtherAndTwoSolidsDoNot) {
+    auto& other = Sphere("OtherZone", {1.5f, 0, 0}, 1.0f, true);
+    auto& otherLog = Log(other);
+    auto& wall = Box("Wall", {0.5f, 0, 0}, {1, 1, 1});
+    auto& wallLog = Log(wall);
+    Step(3);
+    EXPECT_THAT(zoneLog.events, UnorderedElementsAre("enter OtherZone", "enter Wall"));
+    EXPECT_THAT(otherLog.events, UnorderedElementsAre("enter Zone", "enter Wall"));
+    EXPECT_THAT(wallLog.events, UnorderedElementsAre("enter Zone", "enter OtherZone"));
+    // Two solid colliders without bodies never report anything to each other.
+    MoveIn();
+    Step(3);
+    EXPECT_THAT(wallLog.events, UnorderedElementsAre("enter Zone", "enter OtherZone"));
+    EXPECT_THAT(moverLog.events, UnorderedElementsAre("enter Zone", "enter OtherZone"));
+}
+
+// Every way of leaving the world: each is quiet on both sides, whichever side leaves.
+struct Leaving {
+    const char* name;
+    bool zoneLeaves; // the trigger volume leaves instead of the solid collider
+    std::function<void(engine::Collider&)> leave;
+    std::function<void(engine::Collider&)> comeBack; // null: it cannot come back
+};
+
+class LeavingTest : public TriggerTest, public ::testing::WithParamInterface<Leaving> {};
+
+TEST_P(LeavingTest, LeavesQuietlyAndReportsANewEnterOnReturn) {
+    const Leaving& way = GetParam();
+    engine::Collider& leaver = way.zoneLeaves ? static_cast<engine::Collider&>(zone) : mover;
+    MoveIn();
+    Step(2);
+    ASSERT_THAT(zoneLog.events, ElementsAre("enter Mover"));
+    way.leave(leaver);
+    Step(3);
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter Mover")) << way.name;
+    EXPECT_THAT(moverLog.events, ElementsAre("enter Zone")) << way.name;
+    EXPECT_EQ(World().OverlapCount(), 0u);
+    if (!way.comeBack) return;
+    way.comeBack(leaver);
+    Step(2);
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter Mover", "enter Mover")) << way.name;
+    EXPECT_THAT(moverLog.events, ElementsAre("enter Zone", "enter Zone")) << way.name;
+    MoveOut();
+    Step(2);
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter Mover", "enter Mover", "exit Mover")) << way.name;
+}
+
+auto Deactivate = [](engine::Collider& c) { c.sceneObject().SetActive(false); };
+auto Activate = [](engine::Collider& c) { c.sceneObject().SetActive(true); };
+auto Disable = [](engine::Collider& c) { c.SetEnabled(false); };
+auto Enable = [](engine::Collider& c) { c.SetEnabled(true); };
+auto DestroyObject = [](engine::Collider& c) { engine::Destroy(c.sceneObject()); };
+auto DestroyCollider = [](engine::Collider& c) { engine::Destroy(c); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeavingTest,
+    ::testing::Values(Leaving{"solid deactivated", false, Deactivate, Activate},
+                      Leaving{"solid disabled", false, Disable, Enable},
+                      Leaving{"zone deactivated", true, Deactivate, Activate},
+                      Leaving{"zone disabled", true, Disable, Enable},
+                      Leaving{"solid's collider destroyed", false, DestroyCollider, nullptr},
+                      Leaving{"zone's collider destroyed", true, DestroyCollider, nullptr}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST_F(TriggerTest, DestroyedObjectLeavesQuietly) {
+    MoveIn();
+    Step(2);
+    engine::Destroy(mover.sceneObject());
+    Step(3);
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter Mover"));
+    EXPECT_EQ(World().OverlapCount(), 0u);
+    EXPECT_EQ(World().ColliderCount(), 1u);
+}
+
+TEST_F(TriggerTest, OnlyEnabledComponentsHearCallbacks) {
+    auto& quiet = zone.sceneObject().AddComponent<TriggerLog>();
+    quiet.SetEnabled(false);
+    MoveIn();
+    Step(2);
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter Mover"));
+    EXPECT_THAT(quiet.events, IsEmpty());
+}
+
+// A hook that deactivates the other side (a soldier killing a zombie as it enters): the dead side
+// hears nothing more about the pair.
+struct Killer : engine::Component {
+    void OnTriggerEnter(engine::Collider& other) override { other.sceneObject().SetActive(false); }
+};
+
+TEST_F(TriggerTest, SideDeactivatedByTheOtherSidesHookHearsNothing) {
+    // The zone's object was made first, so its side is told first.
+    zone.sceneObject().AddComponent<Killer>();
+    MoveIn();
+    Step(2);
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter Mover"));
+    EXPECT_THAT(moverLog.events, IsEmpty());
+    EXPECT_FALSE(mover.InWorld());
+}
+
+// A tower's range grows at run time and reaches a zombie standing still.
+struct Growing {
+    const char* name;
+    std::function<void(SphereCollider&)> grow;
+};
+
+class GrowingTest : public TriggerTest, public ::testing::WithParamInterface<Growing> {};
+
+TEST_P(GrowingTest, GrowingSphereStartsToReportWhatIsInside) {
+    MoveOut(); // the box spans x 4.5..5.5
+    Step(2);
+    GetParam().grow(zone);
+    Step(2);
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter Mover"));
+    EXPECT_THAT(moverLog.events, ElementsAre("enter Zone"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GrowingTest,
+                         ::testing::Values(Growing{"SetRadius",
+                                                   [](SphereCollider& s) { s.SetRadius(4.75f); }},
+                                           Growing{"FieldAndRefresh",
+                                                   [](SphereCollider& s) {
+                                                       s.radius = 4.75f;
+                                                       s.Refresh();
+                                                   }},
+                                           Growing{"Scale",
+                                                   [](SphereCollider& s) {
+                                                       s.transform().localScale = {1.0f, 4.75f, 1.0f};
+                                                   }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TriggerTest, ShrinkingSphereReportsTheExit) {
+    zone.SetRadius(6.0f);
+    Step(2);
+    zone.SetRadius(1.0f);
+    Step(2);
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter Mover", "exit Mover"));
+}
+
+TEST_F(TriggerTest, MovedInFixedUpdateIsReportedInThatStepBeforeUpdate) {
+    struct Mover : engine::Component {
+        std::vector<std::string>* log;
+        void OnFixedUpdate() override { transform().SetPosition({0.5f, 0, 0}); }
+        void OnUpdate() override { log->push_back("update"); }
+    };
+    auto& m = mover.sceneObject().AddComponent<Mover>();
+    m.log = &moverLog.events;
+    Step(2); // the first frame only starts the component
+    EXPECT_THAT(moverLog.events, ElementsAre("update", "enter Zone", "update"));
+}
+
+TEST_F(TriggerTest, ColliderOfABodyIsReportedAsItself) {
+    auto& body = mover.sceneObject().AddComponent<engine::RigidBody>();
+    body.isKinematic = true;
+    body.Refresh();
+    auto& second = mover.sceneObject().AddComponent<engine::SphereCollider>();
+    second.center = {0, 3, 0}; // stays outside the zone
+    second.Refresh();
+    ASSERT_EQ(body.Parts().size(), 2u);
+    MoveIn();
+    Step(2);
+    ASSERT_THAT(zoneLog.events, ElementsAre("enter Mover"));
+    EXPECT_EQ(World().OverlapCount(), 1u);
+    // Removing the body leaves its colliders in place: the overlap goes on without a new enter.
+    body.SetEnabled(false);
+    Step(2);
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter Mover"));
+    EXPECT_EQ(World().OverlapCount(), 1u);
+}
+
+TEST_F(TriggerTest, ChildColliderFollowsItsParent) {
+    SceneObject& parent = Object("Parent", {10, 0, 0});
+    SceneObject& child = engine.CreateObject("Child", &parent.transform());
+    child.transform().localPosition = {0, 0, 0};
+    child.AddComponent<BoxCollider>();
+    Step();
+    parent.transform().SetPosition({0, 0, 0.5f});
+    Step(2);
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter Child"));
+}
+
+} // namespace
+} // namespace physics_test
