@@ -1,0 +1,100 @@
+#include "engine/animation/ClipPlayback.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animation/AnimationEvents.h"
+#include "engine/animation/AnimationSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+
+void ClipPlayback::Start(std::shared_ptr<const AnimationClip> clip, Transform& root) {
+    clip_ = std::move(clip);
+    time_ = 0;
+    targets_.clear();
+    if (!clip_) return;
+    targets_.reserve(clip_->curves.size());
+    for (const ClipCurve& curve : clip_->curves) {
+        Transform* t = root.Find(curve.path);
+        if (!t) {
+            Engine::Current().GetService<AnimationSystem>().ReportOnce(
+                "path:" + clip_->name + ":" + HierarchyPath(root.Owner()) + ":" + curve.path,
+                "Animation '" + clip_->name + "' on '" + HierarchyPath(root.Owner()) + "': no object at '" +
+                    curve.path + "'; its curve is skipped");
+        }
+        targets_.emplace_back(t);
+    }
+}
+
+void ClipPlayback::Clear() {
+    clip_.reset();
+    targets_.clear();
+    time_ = 0;
+}
+
+void ClipPlayback::ApplyPose() {
+    if (!clip_) return;
+    const float local = clip_->LocalTime(time_);
+    for (std::size_t i = 0; i < targets_.size(); ++i) {
+        Transform* t = targets_[i].Get();
+        if (!t) continue;
+        const ClipCurve& c = clip_->curves[i];
+        if (!c.position.empty()) t->localPosition = AnimationClip::Sample(c.position, local, c.interpolation);
+        if (!c.rotation.empty()) t->localRotation = AnimationClip::Sample(c.rotation, local, c.interpolation);
+        if (!c.scale.empty()) t->localScale = AnimationClip::Sample(c.scale, local, c.interpolation);
+    }
+}
+
+bool ClipPlayback::AdvanceTo(double to, SceneObject& eventObject, const std::function<bool()>& stillPlaying) {
+    const double from = time_;
+    if (to > from) time_ = to; // also refuses NaN
+    ApplyPose();
+    if (!clip_ || clip_->events.empty() || !(to > from)) return true;
+    return RaiseEvents(from, to, eventObject, stillPlaying);
+}
+
+bool ClipPlayback::RaiseEvents(double from, double to, SceneObject& eventObject,
+                               const std::function<bool()>& stillPlaying) {
+    // The events passed are those in (from, to]; from the very start [0, to], so an event at 0 fires
+    // once. Time only grows from 0, so from == 0 means nothing has played yet.
+    const bool includeStart = from == 0;
+    const double length = clip_->length;
+    const std::shared_ptr<const AnimationClip> clip = clip_; // a handler may start another clip
+    auto raise = [&](const ClipEvent& e) {
+        const int handled = AnimationEvents::Raise(eventObject, e.name);
+        if (handled == 0)
+            Engine::Current().GetService<AnimationSystem>().ReportOnce(
+                "event:" + clip->name + ":" + e.name, "Animation event '" + e.name + "' of '" + clip->name +
+                                                          "' on '" + HierarchyPath(eventObject) +
+                                                          "' has no handler");
+        return stillPlaying();
+    };
+
+    if (!clip->loop) {
+        const double end = std::min(to, length);
+        for (const ClipEvent& e : clip->events) {
+            const double t = e.time;
+            if (t > end) break;
+            if ((t > from || (includeStart && t == 0)) && !raise(e)) return false;
+        }
+        return true;
+    }
+
+    double firstCycle = std::floor(from / length);
+    const double lastCycle = std::floor(to / length);
+    if (lastCycle - firstCycle >= kMaxCyclesPerAdvance) firstCycle = lastCycle - (kMaxCyclesPerAdvance - 1);
+    for (double cycle = firstCycle; cycle <= lastCycle; cycle += 1) {
+        const double base = cycle * length;
+        for (const ClipEvent& e : clip->events) {
+            const double t = base + e.time;
+            if (t > to) break;
+            if ((t > from || (includeStart && t == 0)) && !raise(e)) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,133 @@
+#include "engine/animation/ClipPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include "AnimationFixture.h"
+#include "engine/core/SceneObject.h"
+
+namespace {
+
+using animtest::EventRecorder;
+using animtest::json;
+using engine::ClipPlayer;
+
+// A car part that pops (grows to twice its size in half a second, once) and a car that runs (loops).
+class CarClips : public animtest::AnimationFixture {
+protected:
+    void SetUp() override {
+        AnimationFixture::SetUp();
+        WriteResource("Animations/Pop", {{"length", 0.5},
+                                         {"curves", {{{"path", ""}, {"scale", {{0, 1}, {0.5, 2}}}}}},
+                                         {"events", {{{"time", 0.5}, {"name", "Popped"}}}}});
+        WriteResource("Animations/Car Run",
+                      {{"length", 1},
+                       {"loop", true},
+                       {"curves", {{{"path", ""}, {"position", {{0, {0, 0, 0}}, {1, {0, 1, 0}}}}}}},
+                       {"events", {{{"time", 0.5}, {"name", "Step"}}}}});
+        part = &engine.CreateObject("Part");
+        recorder = &part->AddComponent<EventRecorder>();
+        recorder->Listen("Popped");
+        recorder->Listen("Step");
+        player = &part->AddComponent<ClipPlayer>();
+        player->clips = {{"pop", "Animations/Pop"}, {"Run", "Animations/Car Run"}};
+    }
+    engine::SceneObject* part = nullptr;
+    EventRecorder* recorder = nullptr;
+    ClipPlayer* player = nullptr;
+};
+
+TEST_F(CarClips, ClipThatDoesNotLoopStopsAtItsEndAndHoldsItsLastPose) {
+    EXPECT_FALSE(player->IsPlaying());
+    ASSERT_TRUE(player->Play("pop"));
+    RunFrames(29);
+    EXPECT_TRUE(player->IsPlaying("pop"));
+    EXPECT_LT(part->transform().localScale.x, 2);
+    EXPECT_EQ(recorder->Count("Popped"), 0);
+    RunFrames(2);
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(part->transform().localScale, glm::vec3(2));
+    EXPECT_EQ(recorder->Count("Popped"), 1); // the event at the end fires once
+    part->transform().localScale = glm::vec3(5);
+    RunFrames(60);
+    EXPECT_EQ(recorder->Count("Popped"), 1);
+    EXPECT_EQ(part->transform().localScale, glm::vec3(5)); // a stopped player moves nothing
+    EXPECT_EQ(player->CurrentClipName(), "pop");
+}
+
+TEST_F(CarClips, LoopingClipKeepsPlayingAndPlayStartsOverFromTheBeginning) {
+    player->Play("Run");
+    RunFrames(140); // 2 1/3 cycles
+    EXPECT_TRUE(player->IsPlaying("Run"));
+    EXPECT_EQ(recorder->Count("Step"), 2);
+    EXPECT_NEAR(part->transform().localPosition.y, 1.0f / 3, 1e-4);
+    player->Play("Run"); // again while playing: from the start
+    RunFrames(6);
+    EXPECT_NEAR(player->Time(), 0.1, 1e-5);
+    EXPECT_NEAR(part->transform().localPosition.y, 0.1f, 1e-4);
+}
+
+TEST_F(CarClips, PlayingAnotherClipReplacesTheFirst) {
+    player->Play("Run");
+    RunFrames(20);
+    player->Play("pop");
+    RunFrames(40);
+    EXPECT_EQ(recorder->Count("Step"), 0);
+    EXPECT_EQ(recorder->Count("Popped"), 1);
+    EXPECT_NEAR(part->transform().localPosition.y, 1.0f / 3, 1e-4); // where "Run" left it
+}
+
+TEST_F(CarClips, SpeedDisableAndPlayOnEnable) {
+    player->speed = 2;
+    player->Play("pop");
+    RunFrames(16);
+    EXPECT_FALSE(player->IsPlaying()); // a quarter second at twice the rate
+
+    player->Play("Run");
+    RunFrames(10);
+    player->SetEnabled(false);
+    RunFrames(60);
+    EXPECT_EQ(recorder->Count("Step"), 0);
+    player->SetEnabled(true); // goes on where it was
+    RunFrames(4);
+    EXPECT_EQ(recorder->Count("Step"), 0);
+    RunFrames(2);
+    EXPECT_EQ(recorder->Count("Step"), 1);
+
+    player->playOnEnable = "pop";
+    part->SetActive(false);
+    part->SetActive(true);
+    EXPECT_TRUE(player->IsPlaying("pop"));
+}
+
+TEST_F(CarClips, UnknownOrBrokenClipIsRefusedAndTheCurrentOneGoesOn) {
+    WriteResource("Animations/Broken", {{"length", 0}});
+    player->clips.push_back({"Bump", "Animations/Broken"});
+    player->Play("Run");
+    engine::LogCapture log;
+    EXPECT_FALSE(player->Play("Jump"));
+    EXPECT_FALSE(player->Play("Jump"));
+    EXPECT_FALSE(player->Play("Bump"));
+    EXPECT_TRUE(player->IsPlaying("Run"));
+    EXPECT_EQ(log.Count("[warning] ClipPlayer on 'Part': no clip named 'Jump'"), 1) << log.Text();
+    EXPECT_EQ(log.Count("[error] ClipPlayer on 'Part': clip 'Bump': Animations/Broken: length"), 1)
+        << log.Text();
+}
+
+TEST_F(CarClips, HandlerThatPlaysAnotherClipEndsTheOldClipsEvents) {
+    WriteResource(
+        "Animations/Hop",
+        {{"length", 1}, {"events", {{{"time", 0.1}, {"name", "Up"}}, {{"time", 0.2}, {"name", "Down"}}}}});
+    player->clips.push_back({"Hop", "Animations/Hop"});
+    recorder->Listen("Down");
+    engine::AnimationEvents::On(*part, "Up", *recorder, [this] {
+        recorder->names.push_back("Up");
+        player->Play("pop");
+    });
+    player->Play("Hop");
+    RunFrames(1, 0.3);
+    EXPECT_EQ(recorder->names, std::vector<std::string>{"Up"});
+    EXPECT_TRUE(player->IsPlaying("pop"));
+    EXPECT_EQ(player->Time(), 0); // starts with the next frame
+}
+
+} // namespace
