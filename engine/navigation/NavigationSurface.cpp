@@ -1,0 +1,370 @@
+#include "engine/navigation/NavigationSurface.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/VectorMath.h"
+#include "engine/navigation/NavigationAgent.h"
+#include "engine/navigation/NavigationWorld.h"
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+namespace navigation_detail {
+// Avoidance roles (Detour obstacle-avoidance configuration index), chosen per agent each frame from
+// its neighbours' priorities; see NavigationAgent.
+enum Role : int { kKeepCourse = 0, kAvoid = 1, kGiveWay = 2 };
+} // namespace navigation_detail
+
+using namespace navigation_detail;
+
+namespace {
+
+constexpr int kQueryNodes = 2048;
+constexpr int kMaxAgentsLimit = 4096;
+// How far from the agent's position a mesh point is looked for when it joins, and around a destination.
+constexpr float kPlaceReach = 2.0f;
+// Longest crowd step; a long frame is split so the avoidance stays smooth.
+constexpr float kMaxCrowdStep = 1.0f / 30.0f;
+// A transform moved further than this since the agent put it there was moved from outside.
+constexpr float kTeleportDistance = 1e-3f;
+// Slower than this the agent keeps its facing (being nudged by others does not turn it).
+constexpr float kTurnMinSpeed = 0.1f;
+
+void SetAvoidanceConfigurations(dtCrowd& crowd) {
+    dtObstacleAvoidanceParams normal = *crowd.getObstacleAvoidanceParams(0); // Detour's defaults
+    normal.velBias = 0.5f;
+    normal.adaptiveDivs = 7;
+    normal.adaptiveRings = 2;
+    normal.adaptiveDepth = 3;
+
+    dtObstacleAvoidanceParams keep = normal; // barely reacts to others: the less important ones make way
+    keep.weightToi = 0.4f;
+    keep.weightSide = 0.1f;
+
+    dtObstacleAvoidanceParams giveWay = normal; // reacts early and strongly, and leaves its path readily
+    giveWay.weightToi = 5.0f;
+    giveWay.weightSide = 1.5f;
+    giveWay.weightDesVel = 1.0f;
+    giveWay.horizTime = 3.0f;
+
+    crowd.setObstacleAvoidanceParams(kKeepCourse, &keep);
+    crowd.setObstacleAvoidanceParams(kAvoid, &normal);
+    crowd.setObstacleAvoidanceParams(kGiveWay, &giveWay);
+}
+
+int ClampPriority(int p) {
+    return std::clamp(p, 0, 99);
+}
+
+} // namespace
+
+NavigationSurface::NavigationSurface() = default;
+
+NavigationSurface::~NavigationSurface() {
+    for (NavigationAgent* a : members_) a->Left();
+    members_.clear();
+    FreeNavigation();
+}
+
+void NavigationSurface::Fields(FieldList<NavigationSurface>& f) {
+    f.Add("walkableLayers", &NavigationSurface::walkableLayers)
+        .Add("obstacleLayers", &NavigationSurface::obstacleLayers)
+        .Add("agentRadius", &NavigationSurface::agentRadius)
+        .Add("agentHeight", &NavigationSurface::agentHeight)
+        .Add("agentClimb", &NavigationSurface::agentClimb)
+        .Add("maxSlope", &NavigationSurface::maxSlope)
+        .Add("cellSize", &NavigationSurface::cellSize)
+        .Add("cellHeight", &NavigationSurface::cellHeight)
+        .Add("tileSize", &NavigationSurface::tileSize)
+        .Add("maxAgents", &NavigationSurface::maxAgents);
+}
+
+void NavigationSurface::OnEnable() {
+    registered_ = true;
+    Engine::Current().GetService<NavigationWorld>().AddSurface(*this);
+}
+
+void NavigationSurface::OnDisable() {
+    if (!registered_) return;
+    registered_ = false;
+    Engine::Current().GetService<NavigationWorld>().RemoveSurface(*this);
+}
+
+void NavigationSurface::OnStart() {
+    if (!IsBaked()) Bake();
+}
+
+void NavigationSurface::OnDestroy() {
+    OnDisable();
+    ReleaseAgents();
+    FreeNavigation();
+}
+
+NavigationBuildSettings NavigationSurface::Settings() const {
+    NavigationBuildSettings s;
+    s.cellSize = cellSize;
+    s.cellHeight = cellHeight;
+    s.agentRadius = agentRadius;
+    s.agentHeight = agentHeight;
+    s.agentClimb = agentClimb;
+    s.maxSlope = maxSlope;
+    s.tileSize = tileSize;
+    return s;
+}
+
+std::vector<NavigationBox> NavigationSurface::CollectGeometry() const {
+    std::vector<NavigationBox> boxes;
+    const auto walkMask = static_cast<unsigned>(walkableLayers);
+    const auto obstacleMask = static_cast<unsigned>(obstacleLayers);
+    for (const Collider* c : sceneObject().GetComponentsInChildren<Collider>()) {
+        if (!c->Enabled() || c->isTrigger) continue;
+        const int layer = c->sceneObject().layer;
+        if (layer < 0 || layer > 31) continue;
+        const unsigned bit = 1u << layer;
+        const bool obstacle = (obstacleMask & bit) != 0;
+        if (!obstacle && (walkMask & bit) == 0) continue;
+
+        const Transform& t = c->transform();
+        const glm::mat4 at = t.LocalToWorld() * glm::translate(glm::mat4(1.0f), c->center);
+        if (const auto* box = dynamic_cast<const BoxCollider*>(c)) {
+            boxes.push_back({at * glm::scale(glm::mat4(1.0f), box->size), !obstacle});
+        } else if (!obstacle) {
+            continue; // only boxes are ground
+        } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(c)) {
+            // Cut out the sphere's bounding cube, turned with the object.
+            const glm::vec3 s = t.LossyScale();
+            const float r = sphere->radius * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+            const glm::vec3 centre(at[3]);
+            boxes.push_back({glm::translate(glm::mat4(1.0f), centre) * glm::mat4_cast(t.Rotation()) *
+                                 glm::scale(glm::mat4(1.0f), glm::vec3(2.0f * r)),
+                             false});
+        } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(c)) {
+            // Cut out the capsule's bounding box in the object's frame.
+            glm::vec3 size(2.0f * capsule->radius);
+            const int axis = std::clamp(capsule->direction, 0, 2);
+            size[axis] = std::max(capsule->height, 2.0f * capsule->radius);
+            boxes.push_back({at * glm::scale(glm::mat4(1.0f), size), false});
+        }
+    }
+    return boxes;
+}
+
+bool NavigationSurface::Bake() {
+    return Bake(CollectGeometry());
+}
+
+bool NavigationSurface::Bake(const std::vector<NavigationBox>& boxes) {
+    NavigationBuildResult built = BuildNavMesh(boxes, Settings());
+    if (!built.mesh) {
+        Log::Error("NavigationSurface '" + sceneObject().name + "': cannot bake: " + built.error +
+                   (IsBaked() ? "; the previous mesh stays" : ""));
+        return false;
+    }
+    const int capacity = std::clamp(maxAgents, 1, kMaxAgentsLimit);
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    dtCrowd* crowd = dtAllocCrowd();
+    if (!query || dtStatusFailed(query->init(built.mesh.get(), kQueryNodes)) || !crowd ||
+        !crowd->init(capacity, std::max(1.0f, agentRadius * 2.0f), built.mesh.get())) {
+        dtFreeNavMeshQuery(query);
+        dtFreeCrowd(crowd);
+        Log::Error("NavigationSurface '" + sceneObject().name +
+                   "': cannot bake: out of memory for the crowd");
+        return false;
+    }
+    SetAvoidanceConfigurations(*crowd);
+
+    // Agents of the old crowd move over where they stand, keeping their destinations and speed.
+    struct Carried {
+        NavigationAgent* agent;
+        glm::vec3 position, velocity;
+    };
+    std::vector<Carried> carried;
+    carried.reserve(members_.size());
+    for (NavigationAgent* a : members_) {
+        const dtCrowdAgent* ag = crowd_->getAgent(a->crowdIndex_);
+        carried.push_back({a, {ag->npos[0], ag->npos[1], ag->npos[2]}, {ag->vel[0], ag->vel[1], ag->vel[2]}});
+        a->Left();
+    }
+    members_.clear();
+    FreeNavigation();
+    mesh_ = std::move(built.mesh);
+    query_ = query;
+    crowd_ = crowd;
+    boundsMin_ = built.boundsMin;
+    boundsMax_ = built.boundsMax;
+    members_.reserve(static_cast<std::size_t>(capacity));
+
+    NavigationWorld& world = Engine::Current().GetService<NavigationWorld>();
+    for (const Carried& c : carried) {
+        if (!registered_ || !Join(*c.agent, c.position)) {
+            world.Wait(*c.agent);
+            continue;
+        }
+        dtCrowdAgent* ag = crowd_->getEditableAgent(c.agent->crowdIndex_);
+        ag->vel[0] = c.velocity.x;
+        ag->vel[1] = c.velocity.y;
+        ag->vel[2] = c.velocity.z;
+    }
+    if (registered_) world.SurfaceReady(*this);
+    return true;
+}
+
+void NavigationSurface::FreeNavigation() {
+    // The crowd and the query point into the mesh: they go first.
+    dtFreeCrowd(crowd_);
+    crowd_ = nullptr;
+    dtFreeNavMeshQuery(query_);
+    query_ = nullptr;
+    mesh_.reset();
+}
+
+bool NavigationSurface::FindPoint(const glm::vec3& point, const float* halfExtents, dtPolyRef& ref,
+                                  glm::vec3& onMesh) const {
+    ref = 0;
+    if (!query_ || !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+        return false;
+    float nearest[3];
+    if (dtStatusFailed(query_->findNearestPoly(&point.x, halfExtents, crowd_->getFilter(0), &ref, nearest)) ||
+        ref == 0)
+        return false;
+    onMesh = {nearest[0], nearest[1], nearest[2]};
+    return true;
+}
+
+bool NavigationSurface::SamplePosition(const glm::vec3& point, float maxDistance, glm::vec3& onMesh) const {
+    if (!(maxDistance > 0)) return false;
+    const float ext[3] = {maxDistance, maxDistance, maxDistance};
+    dtPolyRef ref;
+    return FindPoint(point, ext, ref, onMesh);
+}
+
+float NavigationSurface::DistanceTo(const glm::vec3& p) const {
+    const float dx = std::max({boundsMin_.x - p.x, 0.0f, p.x - boundsMax_.x});
+    const float dz = std::max({boundsMin_.z - p.z, 0.0f, p.z - boundsMax_.z});
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+bool NavigationSurface::Join(NavigationAgent& agent, const glm::vec3& position) {
+    if (!crowd_) return false;
+    const float ext[3] = {kPlaceReach, std::max(kPlaceReach, agentHeight), kPlaceReach};
+    dtPolyRef ref;
+    glm::vec3 onMesh;
+    if (!FindPoint(position, ext, ref, onMesh)) return false;
+    dtCrowdAgentParams params;
+    agent.FillParams(params, kAvoid);
+    const int index = crowd_->addAgent(&onMesh.x, &params);
+    if (index < 0) {
+        Log::Warning("NavigationSurface '" + sceneObject().name + "': the crowd is full (" +
+                     std::to_string(crowd_->getAgentCount()) + " agents); raise maxAgents");
+        return false;
+    }
+    members_.push_back(&agent);
+    agent.Joined(*this, index, onMesh);
+    return true;
+}
+
+void NavigationSurface::Leave(NavigationAgent& agent) {
+    if (agent.surface_ != this) return;
+    if (crowd_ && agent.crowdIndex_ >= 0) crowd_->removeAgent(agent.crowdIndex_);
+    const auto it = std::find(members_.begin(), members_.end(), &agent);
+    if (it != members_.end()) {
+        *it = members_.back();
+        members_.pop_back();
+    }
+    agent.Left();
+}
+
+bool NavigationSurface::Relocate(NavigationAgent& agent, const glm::vec3& position) {
+    if (agent.surface_ != this || !crowd_) return false;
+    const float ext[3] = {kPlaceReach, std::max(kPlaceReach, agentHeight), kPlaceReach};
+    dtPolyRef ref;
+    glm::vec3 onMesh;
+    if (!FindPoint(position, ext, ref, onMesh)) return false;
+    // Detour has no teleport: the agent is taken out and put back, which frees the slot it takes again.
+    crowd_->removeAgent(agent.crowdIndex_);
+    dtCrowdAgentParams params;
+    agent.FillParams(params, agent.applied_.role < 0 ? kAvoid : agent.applied_.role);
+    agent.Joined(*this, crowd_->addAgent(&onMesh.x, &params), onMesh);
+    return true;
+}
+
+void NavigationSurface::ReleaseAgents() {
+    NavigationWorld* world =
+        Engine::HasCurrent() ? Engine::Current().FindService<NavigationWorld>() : nullptr;
+    while (!members_.empty()) {
+        NavigationAgent* a = members_.back();
+        Leave(*a);
+        if (world) world->Wait(*a, false); // the surface went away, not the agent off it
+    }
+}
+
+void NavigationSurface::Step(float dt) {
+    if (!crowd_ || members_.empty()) return;
+    NavigationWorld& world = Engine::Current().GetService<NavigationWorld>();
+
+    // Outside changes first: moved transforms, stops and restarts.
+    for (std::size_t i = 0; i < members_.size();) {
+        NavigationAgent* a = members_[i];
+        const glm::vec3 at = a->transform().Position();
+        const glm::vec3 d = at - a->placed_;
+        if (glm::dot(d, d) > kTeleportDistance * kTeleportDistance && !a->Warp(at)) {
+            Leave(*a); // moved off this mesh: it waits where it was put
+            world.Wait(*a);
+            continue;
+        }
+        if (a->isStopped != a->stoppedApplied_) a->ApplyDestination();
+        ++i;
+    }
+
+    // Priorities: each agent's role from the neighbours the crowd found last step.
+    for (NavigationAgent* a : members_) {
+        const dtCrowdAgent* ag = crowd_->getAgent(a->crowdIndex_);
+        const int own = ClampPriority(a->avoidancePriority);
+        int best = 100;
+        for (int j = 0; j < ag->nneis; ++j) {
+            const dtCrowdAgent* other = crowd_->getAgent(ag->neis[j].idx);
+            if (!other->active || !other->params.userData) continue;
+            best = std::min(
+                best, ClampPriority(
+                          static_cast<const NavigationAgent*>(other->params.userData)->avoidancePriority));
+        }
+        const int role = best < own ? kGiveWay : (best > own && best < 100 ? kKeepCourse : kAvoid);
+        const NavigationAgent::Applied& ap = a->applied_;
+        if (ap.role != role || ap.speed != a->speed || ap.acceleration != a->acceleration ||
+            ap.radius != a->radius || ap.height != a->height) {
+            dtCrowdAgentParams params;
+            a->FillParams(params, role);
+            crowd_->updateAgentParameters(a->crowdIndex_, &params);
+        }
+    }
+
+    const int steps = std::max(1, static_cast<int>(std::ceil(dt / kMaxCrowdStep - 1e-4f)));
+    for (int s = 0; s < steps; ++s) crowd_->update(dt / static_cast<float>(steps), nullptr);
+
+    for (NavigationAgent* a : members_) {
+        const dtCrowdAgent* ag = crowd_->getAgent(a->crowdIndex_);
+        Transform& t = a->transform();
+        t.SetPosition({ag->npos[0], ag->npos[1], ag->npos[2]});
+        a->placed_ = t.Position();
+
+        const glm::vec3 flat(ag->vel[0], 0.0f, ag->vel[2]);
+        const float speed = std::sqrt(glm::dot(flat, flat));
+        if (speed < kTurnMinSpeed || !(a->angularSpeed > 0)) continue;
+        const glm::quat target = LookRotation(flat / speed);
+        const glm::quat current = t.Rotation();
+        const float cosHalf = std::min(1.0f, std::abs(glm::dot(current, target)));
+        const float angle = glm::degrees(2.0f * std::acos(cosHalf));
+        const float turn = a->angularSpeed * dt;
+        t.SetRotation(angle <= turn ? target : glm::slerp(current, target, turn / angle));
+    }
+}
+
+} // namespace engine

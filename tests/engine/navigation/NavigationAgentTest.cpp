@@ -1,0 +1,302 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
+
+#include "NavigationFixture.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/VectorMath.h"
+#include "engine/navigation/NavigationWorld.h"
+
+namespace navigation_test {
+namespace {
+
+using engine::NavigationAgent;
+
+// True while the agent's centre stays out of the box footprint [min, max] on the ground plane.
+bool Outside(const glm::vec3& p, glm::vec2 min, glm::vec2 max) {
+    return p.x < min.x || p.x > max.x || p.z < min.y || p.z > max.y;
+}
+
+// 10 x 10 ground with a 6-unit wall across the middle: going from one side to the other means
+// walking around one of its ends.
+class WallLevel : public NavigationTest {
+protected:
+    void SetUp() override {
+        Ground({0, 0, 0}, {10, 0, 10});
+        Wall({0, 0.5f, 0}, {6, 1, 0.4f});
+        ASSERT_TRUE(surface.Bake());
+    }
+    static constexpr glm::vec2 kWallMin{-3.0f, -0.2f};
+    static constexpr glm::vec2 kWallMax{3.0f, 0.2f};
+};
+
+TEST_F(WallLevel, AgentWalksAroundTheWallToItsDestination) {
+    NavigationAgent& agent = Agent("Walker", {0, 0, -3});
+    ASSERT_TRUE(agent.IsOnSurface());
+    const glm::vec3 goal{0, 0, 3};
+    ASSERT_TRUE(agent.SetDestination(goal));
+    EXPECT_EQ(agent.RemainingDistance(), std::numeric_limits<float>::infinity()); // planned in the next step
+    Play(kFrame);
+    const float around = agent.RemainingDistance();
+    bool crossed = false;
+    bool arrived = false;
+    float farthestOut = 0;
+    Play(15, [&] {
+        const glm::vec3 p = agent.transform().Position();
+        crossed = crossed || !Outside(p, kWallMin, kWallMax);
+        farthestOut = std::max(farthestOut, std::abs(p.x));
+        arrived = Flat(p, goal) < 0.1f;
+        return !arrived;
+    });
+    EXPECT_TRUE(arrived) << "ended at " << agent.transform().Position().x << ", "
+                         << agent.transform().Position().z;
+    EXPECT_FALSE(crossed);
+    EXPECT_GT(farthestOut, 3.0f);   // it went round an end of the wall
+    EXPECT_GT(around, 6.0f + 2.0f); // the path around is longer than the straight line
+    EXPECT_LT(around, 12.0f);
+    EXPECT_NEAR(agent.transform().Position().y, 0.0f, 0.06f);
+    EXPECT_LT(agent.RemainingDistance(), 0.1f);
+}
+
+TEST_F(WallLevel, AgentTurnsTowardItsMotionAtItsAngularSpeed) {
+    NavigationAgent& agent = Agent("Walker", {-4, 0, -3});
+    agent.transform().SetRotation(engine::LookRotation(engine::kLeft)); // facing away from the goal
+    agent.angularSpeed = 90;
+    agent.acceleration = 100; // at full speed at once, so only the turn rate limits the turn
+    ASSERT_TRUE(agent.SetDestination({4, 0, -3}));
+    Play(1.0);
+    const glm::vec3 f = agent.transform().Forward();
+    const float turned = glm::degrees(std::acos(std::clamp(glm::dot(f, engine::kLeft), -1.0f, 1.0f)));
+    EXPECT_NEAR(turned, 90.0f, 3.0f);
+    Play(1.5);
+    EXPECT_GT(glm::dot(agent.transform().Forward(), engine::kRight), 0.99f);
+}
+
+TEST_F(WallLevel, DisabledAgentStopsWhereItIsAndRejoinsThere) {
+    struct Case {
+        const char* name;
+        std::function<void(NavigationAgent&, bool)> set;
+    };
+    const Case cases[] = {
+        {"component", [](NavigationAgent& a, bool on) { a.SetEnabled(on); }},
+        {"object", [](NavigationAgent& a, bool on) { a.sceneObject().SetActive(on); }},
+    };
+    for (const Case& c : cases) {
+        NavigationAgent& agent = Agent(c.name, {-4, 0, -3});
+        ASSERT_TRUE(agent.SetDestination({4, 0, -3}));
+        Play(1.0);
+        c.set(agent, false);
+        const glm::vec3 stoppedAt = agent.transform().Position();
+        EXPECT_GT(stoppedAt.x, -3.5f) << c.name; // it was walking
+        EXPECT_FALSE(agent.IsOnSurface()) << c.name;
+        EXPECT_EQ(surface.AgentCount(), 0) << c.name;
+        EXPECT_EQ(agent.Velocity(), glm::vec3(0.0f)) << c.name;
+        Play(1.0);
+        EXPECT_EQ(agent.transform().Position(), stoppedAt) << c.name;
+
+        c.set(agent, true);
+        EXPECT_TRUE(agent.IsOnSurface()) << c.name;
+        EXPECT_LT(Flat(agent.transform().Position(), stoppedAt), 1e-3f) << c.name;
+        EXPECT_FALSE(agent.HasDestination()) << c.name; // the old walk is forgotten
+        Play(0.5);
+        EXPECT_LT(Flat(agent.transform().Position(), stoppedAt), 1e-3f) << c.name;
+        ASSERT_TRUE(agent.SetDestination({4, 0, -3}));
+        Play(5, [&] { return Flat(agent.transform().Position(), {4, 0, -3}) > 0.1f; });
+        EXPECT_LT(Flat(agent.transform().Position(), {4, 0, -3}), 0.1f) << c.name;
+        engine.Destroy(agent.sceneObject());
+        Play(kFrame);
+    }
+}
+
+TEST_F(WallLevel, StoppedAgentBrakesHoldsAndWalksOnWhenRestarted) {
+    NavigationAgent& agent = Agent("Walker", {-4, 0, -3});
+    agent.speed = 2;
+    agent.acceleration = 4;
+    ASSERT_TRUE(agent.SetDestination({4, 0, -3}));
+    Play(1.5);
+    const float before = agent.RemainingDistance();
+    agent.isStopped = true;
+    Play(0.1);
+    EXPECT_GT(glm::length(agent.Velocity()), 0.5f); // braking takes its time (2 / 4 = half a second)
+    Play(0.6);
+    EXPECT_LT(glm::length(agent.Velocity()), 0.01f);
+    const glm::vec3 held = agent.transform().Position();
+    Play(1.0);
+    EXPECT_LT(Flat(agent.transform().Position(), held), 1e-3f);
+    EXPECT_LT(agent.RemainingDistance(), before);
+    EXPECT_TRUE(agent.HasDestination());
+    agent.isStopped = false;
+    Play(6, [&] { return Flat(agent.transform().Position(), {4, 0, -3}) > 0.1f; });
+    EXPECT_LT(Flat(agent.transform().Position(), {4, 0, -3}), 0.1f);
+}
+
+TEST_F(WallLevel, MovingTheTransformTeleportsTheAgent) {
+    NavigationAgent& agent = Agent("Walker", {-4, 0, -3});
+    ASSERT_TRUE(agent.SetDestination({4, 0, -3}));
+    Play(0.5);
+    agent.transform().SetPosition({3, 0, 3});
+    Play(kFrame);
+    EXPECT_LT(Flat(agent.transform().Position(), {3, 0, 3}), 0.1f);
+    Play(8, [&] { return Flat(agent.transform().Position(), {4, 0, -3}) > 0.1f; });
+    EXPECT_LT(Flat(agent.transform().Position(), {4, 0, -3}), 0.1f); // still walking to its destination
+}
+
+TEST_F(NavigationTest, AgentWaitsForASurfaceAndJoinsItWhenBaked) {
+    Ground({0, 0, 0}, {10, 0, 4});
+    NavigationAgent& agent = Agent("Early", {-4, 0.5f, 0});
+    EXPECT_FALSE(agent.IsOnSurface());
+    EXPECT_FALSE(agent.SetDestination({4, 0, 0})); // kept for later
+    EXPECT_EQ(agent.RemainingDistance(), std::numeric_limits<float>::infinity());
+    Play(kFrame); // the surface bakes itself on its first frame
+    ASSERT_TRUE(surface.IsBaked());
+    EXPECT_TRUE(agent.IsOnSurface());
+    EXPECT_NEAR(agent.transform().Position().y, 0.0f, 0.06f); // put on the mesh
+    Play(6, [&] { return Flat(agent.transform().Position(), {4, 0, 0}) > 0.1f; });
+    EXPECT_LT(Flat(agent.transform().Position(), {4, 0, 0}), 0.1f);
+}
+
+TEST_F(NavigationTest, AgentOffTheMeshWarnsOnceAndJoinsWhenMovedOntoIt) {
+    Ground({0, 0, 0}, {4, 0, 4});
+    ASSERT_TRUE(surface.Bake());
+    engine::LogCapture log;
+    NavigationAgent& agent = Agent("Lost", {20, 0, 0});
+    Play(0.2);
+    EXPECT_FALSE(agent.IsOnSurface());
+    EXPECT_EQ(log.Count("[warning] NavigationAgent 'Lost': no navigation surface at (20.00, 0.00, 0.00)"), 1)
+        << log.Text();
+    agent.transform().SetPosition({1, 0, 1});
+    Play(kFrame);
+    EXPECT_TRUE(agent.IsOnSurface());
+    EXPECT_EQ(log.Count("[warning]"), 1);
+}
+
+TEST_F(NavigationTest, AgentsJoinTheSurfaceUnderThem) {
+    engine::SceneObject& other = engine.CreateObject("Other");
+    auto& far = other.AddComponent<engine::NavigationSurface>();
+    far.walkableLayers = 1 << kGroundLayer;
+    engine::SceneObject& farGround = engine.CreateObject("Ground", &other.transform());
+    farGround.layer = kGroundLayer;
+    farGround.transform().localPosition = {50, -0.1f, 0};
+    farGround.AddComponent<engine::BoxCollider>().size = {6, 0.2f, 6};
+    Ground({0, 0, 0}, {6, 0, 6});
+    ASSERT_TRUE(surface.Bake());
+    ASSERT_TRUE(far.Bake());
+    NavigationAgent& here = Agent("Here", {1, 0, 0});
+    NavigationAgent& there = Agent("There", {51, 0, 0});
+    EXPECT_EQ(here.Surface(), &surface);
+    EXPECT_EQ(there.Surface(), &far);
+}
+
+TEST_F(NavigationTest, RebakeKeepsAgentsWalkingToTheirDestinations) {
+    Ground({0, 0, 0}, {12, 0, 6});
+    ASSERT_TRUE(surface.Bake());
+    NavigationAgent& agent = Agent("Walker", {-5, 0, 0});
+    NavigationAgent& idle = Agent("Idle", {-5, 0, 2});
+    const glm::vec3 goal{5, 0, 0};
+    ASSERT_TRUE(agent.SetDestination(goal));
+    Play(1.0);
+    const glm::vec3 before = agent.transform().Position();
+    const float speedBefore = glm::length(agent.Velocity());
+    ASSERT_LT(before.x, -1.0f);
+
+    // A tower is placed across the way, and the level bakes again.
+    Wall({0, 0.5f, 0}, {1.2f, 1, 1.2f});
+    ASSERT_TRUE(surface.Bake());
+    EXPECT_EQ(surface.AgentCount(), 2);
+    EXPECT_EQ(agent.Surface(), &surface);
+    EXPECT_LT(Flat(agent.transform().Position(), before), 1e-3f);
+    EXPECT_TRUE(agent.HasDestination());
+    EXPECT_FALSE(idle.HasDestination());
+    EXPECT_NEAR(glm::length(agent.Velocity()), speedBefore, 1e-3f); // no stop at the seam
+
+    bool hitTower = false;
+    Play(10, [&] {
+        hitTower = hitTower || !Outside(agent.transform().Position(), {-0.6f, -0.6f}, {0.6f, 0.6f});
+        return Flat(agent.transform().Position(), goal) > 0.1f;
+    });
+    EXPECT_LT(Flat(agent.transform().Position(), goal), 0.1f);
+    EXPECT_FALSE(hitTower);
+    EXPECT_LT(Flat(idle.transform().Position(), {-5, 0, 2}), 0.3f);
+}
+
+// A corridor 1.6 wide between two walls: room for two agents of radius 0.2 side by side.
+class Corridor : public NavigationTest {
+protected:
+    void SetUp() override {
+        Ground({0, 0, 0}, {14, 0, 1.6f});
+        Wall({0, 0.5f, 0.9f}, {14, 1, 0.2f});
+        Wall({0, 0.5f, -0.9f}, {14, 1, 0.2f});
+        ASSERT_TRUE(surface.Bake());
+    }
+    struct Walk {
+        float closest = std::numeric_limits<float>::infinity();
+        float sideA = 0, sideB = 0; // farthest each went off the corridor's middle line
+        bool arrived = false;
+    };
+    Walk HeadOn(NavigationAgent& a, NavigationAgent& b) {
+        Walk w;
+        const glm::vec3 goalA{5, 0, 0}, goalB{-5, 0, 0};
+        EXPECT_TRUE(a.SetDestination(goalA));
+        EXPECT_TRUE(b.SetDestination(goalB));
+        Play(20, [&] {
+            const glm::vec3 pa = a.transform().Position(), pb = b.transform().Position();
+            w.closest = std::min(w.closest, Flat(pa, pb));
+            w.sideA = std::max(w.sideA, std::abs(pa.z));
+            w.sideB = std::max(w.sideB, std::abs(pb.z));
+            w.arrived = Flat(pa, goalA) < 0.15f && Flat(pb, goalB) < 0.15f;
+            return !w.arrived;
+        });
+        return w;
+    }
+};
+
+TEST_F(Corridor, AgentsWalkingHeadOnPassEachOther) {
+    NavigationAgent& a = Agent("A", {-5, 0, 0});
+    NavigationAgent& b = Agent("B", {5, 0, 0});
+    const Walk w = HeadOn(a, b);
+    EXPECT_TRUE(w.arrived);
+    EXPECT_GT(w.closest, 2 * 0.2f - 0.08f); // they never overlap more than a little
+}
+
+TEST_F(Corridor, TheLessImportantAgentGivesWay) {
+    struct Case {
+        int priorityA, priorityB;
+    };
+    for (const Case c : {Case{10, 90}, Case{90, 10}}) {
+        NavigationAgent& a = Agent("A", {-5, 0, 0});
+        NavigationAgent& b = Agent("B", {5, 0, 0});
+        a.avoidancePriority = c.priorityA;
+        b.avoidancePriority = c.priorityB;
+        const Walk w = HeadOn(a, b);
+        EXPECT_TRUE(w.arrived);
+        EXPECT_GT(w.closest, 2 * 0.2f - 0.08f);
+        const float important = c.priorityA < c.priorityB ? w.sideA : w.sideB;
+        const float yielding = c.priorityA < c.priorityB ? w.sideB : w.sideA;
+        EXPECT_LT(important * 2, yielding)
+            << "A " << c.priorityA << " went " << w.sideA << ", B " << c.priorityB << " went " << w.sideB;
+        engine.Destroy(a.sceneObject());
+        engine.Destroy(b.sceneObject());
+        Play(kFrame);
+    }
+}
+
+TEST_F(Corridor, AgentWalksAtItsSpeedInGameTime) {
+    NavigationAgent& a = Agent("A", {-6, 0, 0});
+    a.speed = 2;
+    ASSERT_TRUE(a.SetDestination({6, 0, 0}));
+    Play(1.0); // up to speed
+    for (const float scale : {1.0f, 0.5f, 0.0f}) {
+        engine::Time::SetTimeScale(scale);
+        const float x1 = a.transform().Position().x;
+        Play(1.0);
+        EXPECT_NEAR(a.transform().Position().x - x1, 2 * scale, 0.05f) << "time scale " << scale;
+    }
+}
+
+} // namespace
+} // namespace navigation_test
