@@ -1,7 +1,11 @@
 #include "app/GameComponents.h"
 
-#include "engine/canvas/Image.h"
+#include "engine/animation/AnimationComponents.h"
+#include "engine/canvas/CanvasComponents.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/navigation/NavigationComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
 #include "game/core/Development.h"
 #include "game/core/GameManager.h"
 #include "game/core/Initialize.h"
@@ -19,8 +23,11 @@
 void RegisterGameComponents() {
     using namespace StandardAssets;
     auto& r = engine::TypeRegistry::Get();
-    // engine
-    r.Register<engine::Image>("Image");
+    engine::RegisterPhysicsComponents();
+    engine::RegisterNavigationComponents();
+    engine::RegisterAnimationComponents();
+    engine::RegisterRenderComponents();
+    engine::RegisterCanvasComponents();
     // framework
     r.Register<SA>("SA");
     r.Register<Initialize>("Initialize");
@@ -34,7 +41,13 @@ void RegisterGameComponents() {
     r.Register<Development>("Development");
     r.Register<StandardAssets::OtherSettings>("OtherSettings");
     r.Register<SDKScript>("SDKScript");
-    r.Register<PanelManager>("PanelManager");
+    r.Register<PanelManager>("PanelManager")
+        .Operation("MenuPanel", &PanelManager::MenuPanel)
+        .Operation("SettingsPanel", &PanelManager::SettingsPanel)
+        .Operation("DevPanel", &PanelManager::DevPanel)
+        .Operation("StartGame", &PanelManager::StartGame)
+        .Operation("NextScene", &PanelManager::NextScene)
+        .Operation("ReloadScene", static_cast<void (PanelManager::*)(const std::string&)>(&PanelManager::ReloadScene));
     r.Register<PanelTypeHolder>("PanelTypeHolder");
     // game
     r.Register<GameManager>("GameManager");

@@ -67,8 +67,15 @@ TEST_F(LevelRun, ALossShowsTheLosePanelAtOnceAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(SavePath()));
 }
 
-TEST_F(LevelRun, StartGameWithoutPanelLeavesThePanelsAndASecondStartIsIgnored) {
+TEST_F(LevelRun, AReturningPlayerWaitsInTheMenuAndStartGameWithoutPanelLeavesIt) {
+    StandardAssets::SaveData saved;
+    saved.level = 3;
+    const auto bytes = saved.ToBytes();
+    WriteFile(SavePath(), std::string(bytes.begin(), bytes.end()));
     ToGameScene();
+    RunFrames(30);
+    EXPECT_FALSE(SA::IsGame());
+    EXPECT_EQ(SA::SaveData->levelStarts, 0);
     SA::StartGame(false);
     SA::StartGame(false);
     EXPECT_TRUE(SA::IsGame());

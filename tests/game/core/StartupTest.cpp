@@ -95,7 +95,10 @@ TEST_F(Startup, AFreshInstallReachesTheGameSceneWithNothingWritten) {
     Boot();
     ASSERT_GT(RunUntilScene(1), 0);
     ASSERT_TRUE(SA::SaveData);
-    EXPECT_EQ(*SA::SaveData, StandardAssets::SaveData{});
+    StandardAssets::SaveData expected; // all zero, but for the first level, started at once
+    expected.levelStarts = 1;
+    EXPECT_EQ(*SA::SaveData, expected);
+    EXPECT_TRUE(SA::IsGame());
     EXPECT_FALSE(std::filesystem::exists(SavePath()));
 }
 
