@@ -157,6 +157,21 @@ TEST_F(ZombieAnimator, OneLongFrameRaisesEveryCycleItPassesInOrder) {
     EXPECT_EQ(recorder->names, expected);
 }
 
+// Quarter-second frames land exactly on the event times: an event belongs to the frame that reaches it.
+TEST_F(ZombieAnimator, EventAtAFrameSEndFiresInThatFrameAndOnlyThere) {
+    WriteResource("Animations/Attack", EventClip(1, true, {{0, "Start"}, {0.5, "Half"}, {1, "End"}}));
+    for (const char* e : {"Start", "Half", "End"}) recorder->Listen(e);
+    Attack();
+    const std::vector<std::vector<std::string>> afterFrame = {
+        {"Start"}, {"Half"}, {}, {"End", "Start"}, {}, {"Half"}, {}, {"End", "Start"},
+    };
+    for (std::size_t i = 0; i < afterFrame.size(); ++i) {
+        recorder->names.clear();
+        RunFrames(1, 0.25);
+        EXPECT_EQ(recorder->names, afterFrame[i]) << "frame " << i + 1;
+    }
+}
+
 TEST_F(ZombieAnimator, EventAtTheStartFiresOnEntryAndOncePerCycle) {
     WriteResource("Animations/Attack", EventClip(1, true, {{0, "Swing"}}));
     recorder->Listen("Swing");
@@ -205,13 +220,13 @@ TEST_F(ExitTime, NonLoopingStateLeavesAtItsEndAndKeepsTheRestOfTheFrame) {
     AnimatorTransition back{"Shoot", "Idle", {}, true, 1};
     animator->transitions = {back};
     animator->Play("Shoot");
-    RunFrames(59);
+    RunFrames(3, 0.3);
     EXPECT_EQ(animator->CurrentStateName(), "Shoot");
     EXPECT_EQ(recorder->Count("Shoot"), 0);
-    RunFrames(2);
+    RunFrames(1, 0.3);
     EXPECT_EQ(animator->CurrentStateName(), "Idle");
-    EXPECT_EQ(recorder->Count("Shoot"), 1); // the event at the very end still fires
-    EXPECT_NEAR(animator->StateTime(), 61.0 / 60 - 1, 1e-5);
+    EXPECT_EQ(recorder->Count("Shoot"), 1);        // the event at the very end still fires
+    EXPECT_NEAR(animator->StateTime(), 0.2, 1e-5); // the frame's time after the exit
 }
 
 TEST_F(ExitTime, LoopingStateLeavesAtTheNextCrossingOfItsExitTime) {
