@@ -50,7 +50,8 @@ void ClipPlayback::ApplyPose() {
 
 bool ClipPlayback::AdvanceTo(double to, SceneObject& eventObject, const std::function<bool()>& stillPlaying) {
     const double from = time_;
-    if (to > from) time_ = to; // also refuses NaN
+    if (!std::isfinite(to)) to = from; // an infinite speed from code: hold rather than lose the clock
+    if (to > from) time_ = to;
     ApplyPose();
     if (!clip_ || clip_->events.empty() || !(to > from)) return true;
     return RaiseEvents(from, to, eventObject, stillPlaying);
@@ -83,11 +84,12 @@ bool ClipPlayback::RaiseEvents(double from, double to, SceneObject& eventObject,
         return true;
     }
 
-    double firstCycle = std::floor(from / length);
+    // Counted with an integer: at huge cycle numbers adding 1 to a double may change nothing.
     const double lastCycle = std::floor(to / length);
-    if (lastCycle - firstCycle >= kMaxCyclesPerAdvance) firstCycle = lastCycle - (kMaxCyclesPerAdvance - 1);
-    for (double cycle = firstCycle; cycle <= lastCycle; cycle += 1) {
-        const double base = cycle * length;
+    const double firstCycle = std::max(std::floor(from / length), lastCycle - (kMaxCyclesPerAdvance - 1));
+    const int cycles = static_cast<int>(lastCycle - firstCycle) + 1;
+    for (int i = 0; i < cycles; ++i) {
+        const double base = (firstCycle + i) * length;
         for (const ClipEvent& e : clip->events) {
             const double t = base + e.time;
             if (t > to) break;

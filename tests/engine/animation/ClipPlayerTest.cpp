@@ -131,3 +131,21 @@ TEST_F(CarClips, HandlerThatPlaysAnotherClipEndsTheOldClipsEvents) {
 }
 
 } // namespace
+
+namespace {
+
+// A tiny looping clip at a huge speed: one frame passes a quarter of a million cycles.
+TEST_F(CarClips, EventsOfOneFrameAreCappedAtTheLatestCycles) {
+    WriteResource("Animations/Buzz", animtest::EventClip(0.001, true, {{0.0005, "Step"}}));
+    player->clips.push_back({"Buzz", "Animations/Buzz"});
+    player->speed = 1000;
+    player->Play("Buzz");
+    RunFrames(1, 0.25);
+    EXPECT_EQ(recorder->Count("Step"), engine::ClipPlayback::kMaxCyclesPerAdvance);
+    player->speed = 1e30f; // cycle numbers beyond counting in doubles: still capped, still returns
+    RunFrames(1);
+    EXPECT_LE(recorder->Count("Step"), 2 * engine::ClipPlayback::kMaxCyclesPerAdvance);
+    EXPECT_TRUE(player->IsPlaying());
+}
+
+} // namespace
