@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -22,6 +23,8 @@ namespace {
 // holds the number of the step in which the object last moved.
 enum Kind : int { kCollider = 1, kBody = 2 };
 enum Flags : int { kTrigger = 1, kDynamic = 2, kShapeless = 4 };
+// A body's parts beyond this many are not seen by trigger volumes.
+constexpr int kMaxTriggerParts = 60;
 
 btVector3 ToBt(const glm::vec3& v) {
     return {v.x, v.y, v.z};
@@ -107,16 +110,73 @@ struct Dispatcher : btCollisionDispatcher {
     int step = 0;
 };
 
-// Pairs of things that did not move since their contacts were last computed keep those contacts:
-// most trigger volumes and walls stand still.
+bool SphereBoxOverlap(const btCollisionShape* sphere, const btTransform& ts, const btCollisionShape* box,
+                      const btTransform& tb) {
+    const btVector3 half = static_cast<const btBoxShape*>(box)->getHalfExtentsWithMargin();
+    const btVector3 c = tb.invXform(ts.getOrigin());
+    const btVector3 closest(btClamped(c.x(), -half.x(), half.x()), btClamped(c.y(), -half.y(), half.y()),
+                            btClamped(c.z(), -half.z(), half.z()));
+    const btScalar r = static_cast<const btSphereShape*>(sphere)->getRadius();
+    return c.distance2(closest) <= r * r;
+}
+
+// Whether two convex shapes placed in the world overlap (touching counts). Bullet's GJK measures the
+// shapes without their margins, so the margins are added back; spheres and sphere/box get exact tests.
+bool ShapesOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b,
+                   const btTransform& tb) {
+    const int typeA = a->getShapeType(), typeB = b->getShapeType();
+    if (typeA == SPHERE_SHAPE_PROXYTYPE && typeB == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape*>(a)->getRadius() +
+                           static_cast<const btSphereShape*>(b)->getRadius();
+        return ta.getOrigin().distance2(tb.getOrigin()) <= r * r;
+    }
+    if (typeA == SPHERE_SHAPE_PROXYTYPE && typeB == BOX_SHAPE_PROXYTYPE)
+        return SphereBoxOverlap(a, ta, b, tb);
+    if (typeA == BOX_SHAPE_PROXYTYPE && typeB == SPHERE_SHAPE_PROXYTYPE)
+        return SphereBoxOverlap(b, tb, a, ta);
+    if (!a->isConvex() || !b->isConvex()) return false;
+    const auto* ca = static_cast<const btConvexShape*>(a);
+    const auto* cb = static_cast<const btConvexShape*>(b);
+    btGjkEpaSolver2::sResults result;
+    if (!btGjkEpaSolver2::Distance(ca, ta, cb, tb, tb.getOrigin() - ta.getOrigin(), result)) return true;
+    return result.distance <= ca->getMargin() + cb->getMargin();
+}
+
+// Which of a body's parts (bit i: part i; bit 0 for a lone collider) overlap a trigger volume.
+std::uintptr_t OverlapMask(const btCollisionObject* trigger, const btCollisionObject* other) {
+    const btCollisionShape* shape = other->getCollisionShape();
+    if (other->getUserIndex() == kCollider)
+        return ShapesOverlap(trigger->getCollisionShape(), trigger->getWorldTransform(), shape,
+                             other->getWorldTransform())
+                   ? 1u
+                   : 0u;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    std::uintptr_t mask = 0;
+    const int n = std::min(compound->getNumChildShapes(), kMaxTriggerParts);
+    for (int i = 0; i < n; ++i)
+        if (ShapesOverlap(trigger->getCollisionShape(), trigger->getWorldTransform(),
+                          compound->getChildShape(i),
+                          other->getWorldTransform() * compound->getChildTransform(i)))
+            mask |= std::uintptr_t{1} << i;
+    return mask;
+}
+
+// Trigger pairs are Bullet's broadphase pairs with our own overlap test: nothing pushes anything, so
+// no contacts are made. The pair keeps the result (1 | parts mask << 1) for the step's report. A
+// trigger pair whose objects did not move keeps its last result: most volumes and walls stand still.
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (pair.m_algorithm && !((a->getUserIndex2() | b->getUserIndex2()) & kDynamic)) {
-        const int step = static_cast<Dispatcher&>(dispatcher).step;
-        if (a->getUserIndex3() < step && b->getUserIndex3() < step) return;
+    const int flags = a->getUserIndex2() | b->getUserIndex2();
+    if (!(flags & kTrigger)) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
     }
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    auto& result = reinterpret_cast<std::uintptr_t&>(pair.m_internalInfo1);
+    const int step = static_cast<Dispatcher&>(dispatcher).step;
+    if ((result & 1) && !(flags & kDynamic) && a->getUserIndex3() < step && b->getUserIndex3() < step) return;
+    const bool aIsTrigger = a->getUserIndex2() & kTrigger;
+    result = 1 | (OverlapMask(aIsTrigger ? a : b, aIsTrigger ? b : a) << 1);
 }
 
 // The dynamics world refreshes the bounds of moving dynamic bodies only; the world refreshes the
@@ -146,7 +206,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         Collider* c =
             ColliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-        if (!c) return m_closestHitFraction;
+        if (!c || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         collider = c;
@@ -160,6 +220,60 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     Collider* collider = nullptr;
     btVector3 normal{0, 0, 0};
 };
+
+// Walks the broadphase along the ray. Boxes (the level's walls) get the exact slab test in the box's
+// own frame; every other shape goes through Bullet's ray test of a single object.
+struct RayWalk : btBroadphaseRayCallback {
+    RayWalk(const btVector3& from, const btVector3& to, std::uint32_t mask) : from(from), to(to), hits(mask) {
+        const btVector3 d = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = d.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!hits.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE && o->getUserIndex() == kCollider) {
+            const btTransform& t = o->getWorldTransform();
+            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            const btVector3 localFrom = t.invXform(from), localTo = t.invXform(to);
+            if (btOutcode(localFrom, half) == 0) return true; // starts inside: not a hit
+            btScalar fraction = hits.m_closestHitFraction;
+            btVector3 n;
+            if (btRayAabb(localFrom, localTo, -half, half, fraction, n) &&
+                fraction < hits.m_closestHitFraction) {
+                hits.m_closestHitFraction = fraction;
+                hits.m_collisionObject = o;
+                hits.collider = static_cast<Collider*>(o->getUserPointer());
+                hits.normal = t.getBasis() * -n; // Bullet gives the normal facing into the box
+            }
+            return true;
+        }
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to), o, shape,
+                                        o->getWorldTransform(), hits);
+        return true;
+    }
+
+    btVector3 from, to;
+    RayCallback hits;
+};
+
+// The hit of a piece of a ray that starts `start` along it and is `length` long.
+bool FillHit(const RayCallback& callback, const glm::vec3& origin, const glm::vec3& unit, float start,
+             float length, RaycastHit& hit) {
+    hit.distance = start + callback.m_closestHitFraction * length;
+    hit.point = origin + unit * hit.distance;
+    const glm::vec3 n = ToGlm(callback.normal);
+    hit.normal = glm::length(n) > 0 ? glm::normalize(n) : -unit;
+    hit.collider = callback.collider;
+    hit.transform = &callback.collider->transform();
+    return true;
+}
 
 // Calls a trigger hook on every enabled component of an active object.
 void Notify(Collider& self, Collider& other, bool enter) {
@@ -316,6 +430,7 @@ void PhysicsWorld::MakeOwnObject(Collider& c) {
     o->setUserIndex2(c.shapeTrigger_ ? kTrigger : 0);
     o->setUserIndex3(stepNumber_ + 1);
     c.object_ = o;
+    ++joinedSinceOptimize_;
     bullet_->world.addCollisionObject(o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
 }
 
@@ -493,6 +608,11 @@ void PhysicsWorld::SyncBody(RigidBody& b) {
 // ---- stepping ----
 
 void PhysicsWorld::SyncTransforms() {
+    // Many colliders joined (a level was built): rebuild the broadphase tree once for quick queries.
+    if (joinedSinceOptimize_ > 32 && joinedSinceOptimize_ * 4 > colliders_.size()) {
+        bullet_->broadphase.optimize();
+        joinedSinceOptimize_ = 0;
+    }
     for (std::size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
     for (std::size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
 }
@@ -520,27 +640,27 @@ void PhysicsWorld::Step(float seconds) {
 
 void PhysicsWorld::CollectOverlaps() {
     found_.clear();
-    btCollisionDispatcher& d = bullet_->dispatcher;
-    const int n = d.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        if (!((o0->getUserIndex2() | o1->getUserIndex2()) & kTrigger)) continue;
-        for (int j = 0; j < m->getNumContacts(); ++j) {
-            const btManifoldPoint& pt = m->getContactPoint(j);
-            if (pt.getDistance() > 0) continue;
-            Collider* a = ColliderOf(o0, pt.m_index0);
-            Collider* b = ColliderOf(o1, pt.m_index1);
+    const btBroadphasePairArray& pairs =
+        bullet_->broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const std::uintptr_t result = reinterpret_cast<std::uintptr_t>(pairs[i].m_internalInfo1);
+        std::uintptr_t mask = result >> 1;
+        if (!(result & 1) || !mask) continue;
+        const auto* o0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        const bool firstIsTrigger = o0->getUserIndex2() & kTrigger;
+        Collider* trigger = ColliderOf(firstIsTrigger ? o0 : o1, 0);
+        const btCollisionObject* other = firstIsTrigger ? o1 : o0;
+        for (int part = 0; mask; ++part, mask >>= 1) {
+            if (!(mask & 1)) continue;
+            Collider* a = trigger;
+            Collider* b = ColliderOf(other, part);
             if (!a || !b || a == b) continue;
             if (a->id_ > b->id_) std::swap(a, b);
             found_.push_back(Pair{(static_cast<std::uint64_t>(a->id_) << 32) | b->id_, a, b});
         }
     }
     std::sort(found_.begin(), found_.end());
-    found_.erase(std::unique(found_.begin(), found_.end(),
-                             [](const Pair& x, const Pair& y) { return x.key == y.key; }),
-                 found_.end());
 }
 
 void PhysicsWorld::ReportTriggers() {
@@ -590,17 +710,20 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     }
     const float reach = std::min(maxDistance, Physics::LongestRay);
     const glm::vec3 unit = direction / length;
-    const btVector3 from = ToBt(origin), to = ToBt(origin + unit * reach);
-    RayCallback callback(layerMask);
-    bullet_->world.rayTest(from, to, callback);
-    if (!callback.collider) return false;
-    hit.distance = callback.m_closestHitFraction * reach;
-    hit.point = origin + unit * hit.distance;
-    const glm::vec3 n = ToGlm(callback.normal);
-    hit.normal = glm::length(n) > 0 ? glm::normalize(n) : -unit;
-    hit.collider = callback.collider;
-    hit.transform = &callback.collider->transform();
-    return true;
+    // In growing pieces: most rays meet a wall early, and Bullet's tree walk does not get shorter
+    // when a hit is found. A collider the ray starts in is never hit, so a piece that starts inside
+    // a collider the previous piece entered has already reported it.
+    float start = 0, piece = 4.0f;
+    while (start < reach) {
+        const float end = std::min(reach, start + piece);
+        const btVector3 from = ToBt(origin + unit * start), to = ToBt(origin + unit * end);
+        RayWalk walk(from, to, layerMask);
+        bullet_->broadphase.rayTest(from, to, walk);
+        if (walk.hits.collider) return FillHit(walk.hits, origin, unit, start, end - start, hit);
+        start = end;
+        piece *= 2;
+    }
+    return false;
 }
 
 } // namespace engine

@@ -90,6 +90,7 @@ private:
     std::uint32_t nextId_ = 0;
     int stepNumber_ = 0;
     long long syncedFrame_ = -1;
+    std::size_t joinedSinceOptimize_ = 0;
 };
 
 } // namespace engine

@@ -62,6 +62,26 @@ TEST_F(RaycastTest, ColliderTheRayStartsInIsNotHit) {
     ASSERT_TRUE(Physics::Raycast({0, 0, 5}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider, &far);
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    Sphere("Ball", {0, 0, -3}, 1.0f);
+    ASSERT_TRUE(Physics::Raycast({0, 0, -3}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider, &near);
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({0, 0, -3}, {0, 0, -1}, hit));
+}
+
+TEST_F(RaycastTest, LongRaysReachFarWalls) {
+    Box("Distant", {0, 0, 300}, {4, 4, 1}, false, 4);
+    auto& ball = Sphere("DistantBall", {0, 0, 150}, 2.0f);
+    ball.sceneObject().layer = 5;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::Infinity, Physics::LayerBit(4)));
+    EXPECT_EQ(hit.collider->sceneObject().name, "Distant");
+    EXPECT_NEAR(hit.distance, 299.5f, 1e-2f);
+    ASSERT_TRUE(
+        Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 200.0f, Physics::LayerBit(4) | Physics::LayerBit(5)));
+    EXPECT_EQ(&hit.collider->sceneObject(), &ball.sceneObject());
+    EXPECT_NEAR(hit.distance, 148.0f, 1e-2f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
 }
 
 TEST_F(RaycastTest, SeesWallsWhereTheirTransformsAreNow) {

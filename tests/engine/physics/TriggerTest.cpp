@@ -228,3 +228,84 @@ TEST_F(TriggerTest, ChildColliderFollowsItsParent) {
 
 } // namespace
 } // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// A collider walks along x through a trigger volume at the origin in small steps: it is reported
+// exactly once in and once out, and it enters where the two shapes first touch.
+struct WalkCase {
+    const char* name;
+    std::function<engine::Collider&(engine::SceneObject&)> volume;
+    std::function<engine::Collider&(engine::SceneObject&)> walker;
+    float enterX; // the walker's position when they first touch
+};
+
+class WalkThroughTest : public PhysicsTest, public ::testing::WithParamInterface<WalkCase> {};
+
+struct EnterPlace : engine::Component {
+    std::vector<std::string> events;
+    std::vector<float> places;
+    void OnTriggerEnter(engine::Collider&) override {
+        events.push_back("enter");
+        places.push_back(transform().Position().x);
+    }
+    void OnTriggerExit(engine::Collider&) override {
+        events.push_back("exit");
+        places.push_back(transform().Position().x);
+    }
+};
+
+TEST_P(WalkThroughTest, ReportsOneEnterAndOneExitWhereTheShapesTouch) {
+    const WalkCase& c = GetParam();
+    engine::SceneObject& volume = Object("Volume", {0, 0, 0});
+    engine::Collider& v = c.volume(volume);
+    v.isTrigger = true;
+    v.Refresh();
+    engine::SceneObject& walker = Object("Walker", {-4, 0, 0});
+    c.walker(walker);
+    auto& log = walker.AddComponent<EnterPlace>();
+    for (float x = -4; x <= 4; x += 0.01f) {
+        walker.transform().SetPosition({x, 0, 0});
+        Step();
+    }
+    ASSERT_THAT(log.events, ::testing::ElementsAre("enter", "exit")) << c.name;
+    EXPECT_NEAR(log.places[0], c.enterX, 0.011f) << c.name;
+    EXPECT_NEAR(log.places[1], -c.enterX + 0.01f, 0.011f) << c.name; // the first step past touching
+}
+
+engine::Collider& UnitBox(engine::SceneObject& o) {
+    return o.AddComponent<engine::BoxCollider>();
+}
+engine::Collider& Ball(engine::SceneObject& o) {
+    auto& s = o.AddComponent<engine::SphereCollider>();
+    s.SetRadius(1.0f);
+    return s;
+}
+engine::Collider& Pill(engine::SceneObject& o) { // lying along x: reaches 1.5 from its centre
+    auto& c = o.AddComponent<engine::CapsuleCollider>();
+    c.radius = 0.5f;
+    c.height = 3.0f;
+    c.direction = 0;
+    c.Refresh();
+    return c;
+}
+engine::Collider& Post(engine::SceneObject& o) { // standing: reaches 0.25 sideways
+    auto& c = o.AddComponent<engine::CapsuleCollider>();
+    c.radius = 0.25f;
+    c.height = 2.0f;
+    c.Refresh();
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WalkThroughTest,
+                         ::testing::Values(WalkCase{"SphereAndBox", Ball, UnitBox, -1.5f},
+                                           WalkCase{"BoxAndSphere", UnitBox, Ball, -1.5f},
+                                           WalkCase{"SphereAndSphere", Ball, Ball, -2.0f},
+                                           WalkCase{"BoxAndBox", UnitBox, UnitBox, -1.0f},
+                                           WalkCase{"CapsuleAndBox", Pill, UnitBox, -2.0f},
+                                           WalkCase{"SphereAndCapsule", Ball, Post, -1.25f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace physics_test
