@@ -46,7 +46,7 @@ struct ClipEvent {
 // One clip, read from a named resource. Immutable once loaded and shared by every player of it.
 class AnimationClip {
 public:
-    std::string name;  // the resource name ("Animations/Zombie Attack")
+    std::string name;  // the resource name ("Animations/Walker Attack")
     float length = 0;  // seconds, > 0
     bool loop = false; // a looping clip starts again at its end; otherwise it holds its last pose
     std::vector<ClipCurve> curves;

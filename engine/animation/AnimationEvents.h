@@ -17,7 +17,7 @@ class AnimationEvents {
 public:
     using Handler = std::function<void()>;
 
-    // In OnCreate: AnimationEvents::On(sceneObject(), "Damage", *this, [this] { zombie->Damage(); });
+    // In OnCreate: AnimationEvents::On(sceneObject(), "Damage", *this, [this] { target->Hit(); });
     static void On(SceneObject& object, std::string_view event, Component& owner, Handler handler);
     // The same with a member function: AnimationEvents::On(sceneObject(), "Shoot", *this,
     // &EventHandler::Shoot).

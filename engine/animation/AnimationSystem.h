@@ -53,7 +53,7 @@ public:
     int Raise(SceneObject& object, std::string_view event);
 
     // Writes a warning or error only the first time its key comes up, so a content mistake shared by a
-    // hundred zombies shows once.
+    // hundred pooled copies shows once.
     void ReportOnce(const std::string& key, const std::string& text, bool error = false);
 
 private:

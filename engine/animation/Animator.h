@@ -21,7 +21,7 @@ namespace engine {
 // values unless `keepStateOnDisable`.
 class Animator : public AnimationComponent, public StateMachine {
 public:
-    std::string controller; // resource name of a state machine ("Animators/Zombie"); empty: inline
+    std::string controller; // resource name of a state machine ("Animators/Walker"); empty: inline
     float speed = 1;        // playback speed of the whole machine; below 0 counts as 0
     bool keepStateOnDisable = false;
 

@@ -20,8 +20,8 @@ namespace engine {
 class ClipPlayer : public AnimationComponent {
 public:
     struct Entry {
-        std::string name; // what Play asks for ("Run"); empty: the last part of the resource name
-        std::string clip; // resource name ("Animations/Car Run")
+        std::string name; // what Play asks for ("Open"); empty: the last part of the resource name
+        std::string clip; // resource name ("Animations/Door Open")
 
         static void Fields(FieldList<Entry>& f) { f.Add("name", &Entry::name).Add("clip", &Entry::clip); }
     };

@@ -20,7 +20,7 @@ struct AnimatorParameter {
 
 struct AnimatorState {
     std::string name;
-    std::string clip; // resource name of the clip ("Animations/Zombie Run"); empty: a state without motion
+    std::string clip; // resource name of the clip ("Animations/Walker Run"); empty: a state without motion
     float speed = 1;  // times the clip's own rate, on top of the animator's speed; 0 or more
 
     static void Fields(FieldList<AnimatorState>& f) {

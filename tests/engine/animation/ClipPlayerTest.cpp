@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AnimationFixture.h"
+#include "engine/animation/AnimationComponents.h"
 #include "engine/core/SceneObject.h"
 
 namespace {
@@ -146,6 +147,44 @@ TEST_F(CarClips, EventsOfOneFrameAreCappedAtTheLatestCycles) {
     RunFrames(1);
     EXPECT_LE(recorder->Count("Step"), 2 * engine::ClipPlayback::kMaxCyclesPerAdvance);
     EXPECT_TRUE(player->IsPlaying());
+}
+
+} // namespace
+
+namespace {
+
+class ClipPlayerContent : public animtest::AnimationFixture {};
+
+TEST_F(ClipPlayerContent, TemplateFieldsAndTheEnabledFlagAreRead) {
+    engine::RegisterAnimationComponents();
+    WriteResource("Animations/Bump", animtest::EventClip(1, false, {}));
+    WriteResource(
+        "Props/Crate",
+        {{"objects",
+          {{{"name", "Crate"},
+            {"components",
+             {{{"type", "ClipPlayer"},
+               {"fields",
+                {{"clips", {{{"name", "Bump"}, {"clip", "Animations/Bump"}}, {{"clip", "Animations/Bump"}}}},
+                 {"playOnEnable", "Bump"},
+                 {"speed", 2}}}},
+              {{"type", "Animator"},
+               {"enabled", false},
+               {"fields", {{"states", {{{"name", "Still"}}}}}}}}}}}}});
+    engine::LogCapture log;
+    auto* crate = engine::Instantiate("Props/Crate");
+    ASSERT_TRUE(crate) << log.Text();
+    auto* player = crate->GetComponent<ClipPlayer>();
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->IsPlaying("Bump"));
+    EXPECT_EQ(player->speed, 2);
+    ASSERT_EQ(player->clips.size(), 2u);
+    EXPECT_EQ(player->clips[1].clip, "Animations/Bump");
+    auto& system = engine.GetService<engine::AnimationSystem>();
+    EXPECT_EQ(system.RunningCount(), 1u); // the disabled animator does not run
+    RunFrames(31);
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(log.Text(), "");
 }
 
 } // namespace
