@@ -14,8 +14,9 @@ namespace {
 
 constexpr float kSmallest = 1e-4f; // no shape is thinner than this
 
+// Sizes from content: negative ones count by their size, broken ones (infinite, not a number) as tiny.
 float Positive(float v) {
-    return std::max(std::abs(v), kSmallest);
+    return std::isfinite(v) ? std::max(std::abs(v), kSmallest) : kSmallest;
 }
 
 } // namespace

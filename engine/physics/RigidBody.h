@@ -35,8 +35,9 @@ public:
     ~RigidBody() override;
 
     float mass = 1.0f;
-    float drag = 0.0f;         // linear damping, 0..1 per second
-    float angularDrag = 0.05f; // angular damping, 0..1 per second
+    // Each physics step divides the velocity by (1 + drag * step length); 0 = no drag.
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;
 

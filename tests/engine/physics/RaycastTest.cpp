@@ -22,6 +22,7 @@ struct RayCase {
     std::uint32_t mask;
     const char* hit; // null: nothing
     float distance;
+    friend void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RayTableTest : public RaycastTest, public ::testing::WithParamInterface<RayCase> {};

@@ -67,6 +67,7 @@ TEST_F(RigidBodyTest, MovingTheTransformTeleportsADynamicBody) {
 struct ForceCase {
     ForceMode mode;
     float expectedSpeed; // after one step of 0.02 s, 10 along x on a 2 kg body
+    friend void PrintTo(const ForceCase& c, std::ostream* os) { *os << engine::EnumName(c.mode); }
 };
 
 class ForceModeTest : public RigidBodyTest, public ::testing::WithParamInterface<ForceCase> {};
@@ -86,6 +87,15 @@ INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
                                            ForceCase{ForceMode::Acceleration, 0.2f},
                                            ForceCase{ForceMode::Impulse, 5.0f},
                                            ForceCase{ForceMode::VelocityChange, 10.0f}));
+
+TEST_F(RigidBodyTest, DragDividesTheVelocityEachStep) {
+    RigidBody& crate = Body("Crate", {0, 0, 0}, false);
+    crate.drag = 5.0f;
+    crate.Refresh();
+    crate.SetVelocity({10, 0, 0});
+    Step(3);
+    EXPECT_NEAR(crate.Velocity().x, 10.0f / std::pow(1.0f + 5.0f * 0.02f, 3.0f), 1e-3f);
+}
 
 TEST_F(RigidBodyTest, ExplosionPushesAwayWithLinearFalloffAndNothingBeyondItsRadius) {
     RigidBody& close = Body("Close", {1, 0, 0}, false);

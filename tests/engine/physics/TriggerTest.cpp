@@ -63,6 +63,7 @@ struct Leaving {
     bool zoneLeaves; // the trigger volume leaves instead of the solid collider
     std::function<void(engine::Collider&)> leave;
     std::function<void(engine::Collider&)> comeBack; // null: it cannot come back
+    friend void PrintTo(const Leaving& c, std::ostream* os) { *os << c.name; }
 };
 
 class LeavingTest : public TriggerTest, public ::testing::WithParamInterface<Leaving> {};
@@ -120,6 +121,14 @@ TEST_F(TriggerTest, DestroyedObjectLeavesQuietly) {
     EXPECT_EQ(World().ColliderCount(), 1u);
 }
 
+TEST_F(TriggerTest, CollidersOfOneObjectNeverReportEachOther) {
+    // A tower's range and the tower's own body.
+    zone.sceneObject().AddComponent<BoxCollider>();
+    Step(2);
+    EXPECT_THAT(zoneLog.events, IsEmpty());
+    EXPECT_EQ(World().OverlapCount(), 0u);
+}
+
 TEST_F(TriggerTest, OnlyEnabledComponentsHearCallbacks) {
     auto& quiet = zone.sceneObject().AddComponent<TriggerLog>();
     quiet.SetEnabled(false);
@@ -149,6 +158,7 @@ TEST_F(TriggerTest, SideDeactivatedByTheOtherSidesHookHearsNothing) {
 struct Growing {
     const char* name;
     std::function<void(SphereCollider&)> grow;
+    friend void PrintTo(const Growing& c, std::ostream* os) { *os << c.name; }
 };
 
 class GrowingTest : public TriggerTest, public ::testing::WithParamInterface<Growing> {};
@@ -239,6 +249,7 @@ struct WalkCase {
     std::function<engine::Collider&(engine::SceneObject&)> volume;
     std::function<engine::Collider&(engine::SceneObject&)> walker;
     float enterX; // the walker's position when they first touch
+    friend void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WalkThroughTest : public PhysicsTest, public ::testing::WithParamInterface<WalkCase> {};
