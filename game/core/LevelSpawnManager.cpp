@@ -112,10 +112,12 @@ void LevelSpawnManager::SpawnLevel() {
             engine::Log::Error("Saved level " + std::to_string(L) + " is below 0; " + TemplateName(1) +
                                " is played instead");
             number = 1;
+        } else if (looped && !tutorialLevelsFit) {
+            number = 1; // the list may be empty: nothing to cycle through
         } else if (looped) {
             const auto count = static_cast<std::int64_t>(lvlList.size());
             const std::int64_t index = ((static_cast<std::int64_t>(L) - T) % count + count) % count;
-            number = tutorialLevelsFit ? lvlList[static_cast<std::size_t>(index)] : 1;
+            number = lvlList[static_cast<std::size_t>(index)];
         } else {
             number = lvlList[static_cast<std::size_t>(L) % lvlList.size()];
         }
