@@ -60,7 +60,7 @@ void NavigationAgent::FillParams(dtCrowdAgentParams& p, int role) {
     p.height = Sane(height, 0.01f, 1.0f);
     p.maxAcceleration = Sane(acceleration, 0.0f, 8.0f);
     p.maxSpeed = Sane(speed, 0.0f, 0.0f);
-    p.collisionQueryRange = p.radius * 12.0f;
+    p.collisionQueryRange = p.radius * 8.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = kSeparation[role];
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;

@@ -21,8 +21,8 @@ class NavigationWorld;
 // Avoidance priority: an agent gives way to agents with a lower priority number. Before each crowd
 // step every agent looks at its neighbours: with a more important neighbour (lower number) it steers
 // as a yielding agent (strong avoidance, strong separation); with only less important neighbours it
-// keeps its course (weak avoidance, no separation, so the others move out of its way); among equals,
-// or alone, it avoids normally.
+// keeps its course (no avoidance, no separation: the others move out of its way); among equals it
+// avoids normally. Alone it simply follows its path. Pushes from overlapping agents stay mutual.
 class NavigationAgent : public Component {
 public:
     float speed = 3.5f;          // top speed, units per second [>= 0]

@@ -28,6 +28,9 @@ using namespace navigation_detail;
 namespace {
 
 constexpr int kQueryNodes = 2048;
+// The crowd's largest agent radius: sizes its neighbour grid (cells of three radii) and how far it looks
+// for the mesh under an agent that slipped off.
+constexpr float kCrowdAgentRadius = 0.5f;
 constexpr int kMaxAgentsLimit = 4096;
 // How far from the agent's position a mesh point is looked for when it joins, and around a destination.
 constexpr float kPlaceReach = 2.0f;
@@ -41,13 +44,9 @@ constexpr float kTurnMinSpeed = 0.1f;
 void SetAvoidanceConfigurations(dtCrowd& crowd) {
     dtObstacleAvoidanceParams normal = *crowd.getObstacleAvoidanceParams(0); // Detour's defaults
     normal.velBias = 0.5f;
-    normal.adaptiveDivs = 7;
+    normal.adaptiveDivs = 5;
     normal.adaptiveRings = 2;
-    normal.adaptiveDepth = 3;
-
-    dtObstacleAvoidanceParams keep = normal; // barely reacts to others: the less important ones make way
-    keep.weightToi = 0.4f;
-    keep.weightSide = 0.1f;
+    normal.adaptiveDepth = 2;
 
     dtObstacleAvoidanceParams giveWay = normal; // reacts early and strongly, and leaves its path readily
     giveWay.weightToi = 5.0f;
@@ -55,7 +54,7 @@ void SetAvoidanceConfigurations(dtCrowd& crowd) {
     giveWay.weightDesVel = 1.0f;
     giveWay.horizTime = 3.0f;
 
-    crowd.setObstacleAvoidanceParams(kKeepCourse, &keep);
+    crowd.setObstacleAvoidanceParams(kKeepCourse, &normal); // unused: keeping course turns avoidance off
     crowd.setObstacleAvoidanceParams(kAvoid, &normal);
     crowd.setObstacleAvoidanceParams(kGiveWay, &giveWay);
 }
@@ -169,10 +168,14 @@ bool NavigationSurface::Bake(const std::vector<NavigationBox>& boxes) {
         return false;
     }
     const int capacity = std::clamp(maxAgents, 1, kMaxAgentsLimit);
+    if (capacity != maxAgents)
+        Log::Warning("NavigationSurface '" + sceneObject().name + "': maxAgents " +
+                     std::to_string(maxAgents) + " is out of range; the crowd takes " +
+                     std::to_string(capacity));
     dtNavMeshQuery* query = dtAllocNavMeshQuery();
     dtCrowd* crowd = dtAllocCrowd();
     if (!query || dtStatusFailed(query->init(built.mesh.get(), kQueryNodes)) || !crowd ||
-        !crowd->init(capacity, std::max(1.0f, agentRadius * 2.0f), built.mesh.get())) {
+        !crowd->init(capacity, std::max(kCrowdAgentRadius, agentRadius), built.mesh.get())) {
         dtFreeNavMeshQuery(query);
         dtFreeCrowd(crowd);
         Log::Error("NavigationSurface '" + sceneObject().name +
@@ -200,6 +203,7 @@ bool NavigationSurface::Bake(const std::vector<NavigationBox>& boxes) {
     crowd_ = crowd;
     boundsMin_ = built.boundsMin;
     boundsMax_ = built.boundsMax;
+    warnedFull_ = false;
     members_.reserve(static_cast<std::size_t>(capacity));
 
     NavigationWorld& world = Engine::Current().GetService<NavigationWorld>();
@@ -262,13 +266,19 @@ bool NavigationSurface::Join(NavigationAgent& agent, const glm::vec3& position) 
     agent.FillParams(params, kAvoid);
     const int index = crowd_->addAgent(&onMesh.x, &params);
     if (index < 0) {
-        Log::Warning("NavigationSurface '" + sceneObject().name + "': the crowd is full (" +
-                     std::to_string(crowd_->getAgentCount()) + " agents); raise maxAgents");
+        if (!warnedFull_)
+            Log::Warning("NavigationSurface '" + sceneObject().name + "': the crowd is full (" +
+                         std::to_string(crowd_->getAgentCount()) + " agents); raise maxAgents");
+        warnedFull_ = true;
         return false;
     }
     members_.push_back(&agent);
     agent.Joined(*this, index, onMesh);
     return true;
+}
+
+bool NavigationSurface::IsFull() const {
+    return crowd_ && static_cast<int>(members_.size()) >= crowd_->getAgentCount();
 }
 
 void NavigationSurface::Leave(NavigationAgent& agent) {
@@ -336,7 +346,8 @@ void NavigationSurface::Step(float dt) {
                 best, ClampPriority(
                           static_cast<const NavigationAgent*>(other->params.userData)->avoidancePriority));
         }
-        const int role = best < own ? kGiveWay : (best > own && best < 100 ? kKeepCourse : kAvoid);
+        // Alone it keeps its course too: no one to avoid, and the corridor already keeps it off walls.
+        const int role = best < own ? kGiveWay : (best > own ? kKeepCourse : kAvoid);
         const NavigationAgent::Applied& ap = a->applied_;
         if (ap.role != role || ap.speed != a->speed || ap.acceleration != a->acceleration ||
             ap.radius != a->radius || ap.height != a->height) {

@@ -54,6 +54,8 @@ public:
     bool SamplePosition(const glm::vec3& point, float maxDistance, glm::vec3& onMesh) const;
     // Agents on this surface's crowd now.
     int AgentCount() const { return static_cast<int>(members_.size()); }
+    // True when the crowd has no free place.
+    bool IsFull() const;
     glm::vec3 BoundsMin() const { return boundsMin_; }
     glm::vec3 BoundsMax() const { return boundsMax_; }
     // The Detour objects, null until baked.
@@ -95,6 +97,7 @@ private:
     std::vector<NavigationAgent*> members_; // agents on the crowd; capacity reserved at bake
     glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
     bool registered_ = false; // in the navigation world's list
+    bool warnedFull_ = false; // said once since the bake that the crowd is full
 };
 
 } // namespace engine

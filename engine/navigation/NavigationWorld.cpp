@@ -51,10 +51,15 @@ void NavigationWorld::AddAgent(NavigationAgent& agent) {
 }
 
 void NavigationWorld::RemoveAgent(NavigationAgent& agent) {
-    if (agent.surface_) agent.surface_->Leave(agent);
     if (agent.waiting_) {
         std::erase(waiting_, &agent);
         agent.waiting_ = false;
+    }
+    if (NavigationSurface* s = agent.surface_) {
+        const bool wasFull = s->IsFull();
+        s->Leave(agent);
+        // A place came free on a full crowd: agents kept out of it try again.
+        if (wasFull && !waiting_.empty()) RetryWaiting(false);
     }
 }
 

@@ -67,6 +67,7 @@ TEST_F(WallLevel, AgentTurnsTowardItsMotionAtItsAngularSpeed) {
     NavigationAgent& agent = Agent("Walker", {-4, 0, -3});
     agent.transform().SetRotation(engine::LookRotation(engine::kLeft)); // facing away from the goal
     agent.angularSpeed = 90;
+    agent.speed = 2;
     agent.acceleration = 100; // at full speed at once, so only the turn rate limits the turn
     ASSERT_TRUE(agent.SetDestination({4, 0, -3}));
     Play(1.0);
@@ -190,6 +191,26 @@ TEST_F(NavigationTest, AgentsJoinTheSurfaceUnderThem) {
     NavigationAgent& there = Agent("There", {51, 0, 0});
     EXPECT_EQ(here.Surface(), &surface);
     EXPECT_EQ(there.Surface(), &far);
+}
+
+TEST_F(NavigationTest, FullCrowdKeepsAgentsWaitingUntilAPlaceFrees) {
+    Ground({0, 0, 0}, {6, 0, 6});
+    surface.maxAgents = 2;
+    ASSERT_TRUE(surface.Bake());
+    engine::LogCapture log;
+    NavigationAgent& a = Agent("A", {-1, 0, 0});
+    Agent("B", {0, 0, 0});
+    NavigationAgent& c = Agent("C", {1, 0, 0});
+    NavigationAgent& d = Agent("D", {1, 0, 1});
+    EXPECT_EQ(surface.AgentCount(), 2);
+    EXPECT_FALSE(c.IsOnSurface());
+    EXPECT_EQ(log.Count("[warning] NavigationSurface 'Level': the crowd is full (2 agents); raise maxAgents"),
+              1)
+        << log.Text();
+    a.SetEnabled(false);
+    EXPECT_TRUE(c.IsOnSurface());
+    EXPECT_FALSE(d.IsOnSurface());
+    EXPECT_EQ(surface.AgentCount(), 2);
 }
 
 TEST_F(NavigationTest, RebakeKeepsAgentsWalkingToTheirDestinations) {
