@@ -1,0 +1,158 @@
+#include "engine/canvas/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/canvas/CanvasLayout.h"
+
+namespace engine {
+namespace {
+
+// Sizes beyond this are a content mistake; capping keeps a best-fit search short.
+constexpr int kLargestSize = 1000;
+constexpr float kSlack = 0.01f; // a line exactly as wide as its box fits
+
+struct Glyph {
+    char32_t c;
+    std::size_t at, length; // bytes in the text
+};
+
+// UTF-8 to code points; a byte that starts no valid sequence stands for itself as U+FFFD.
+std::vector<Glyph> Decode(std::string_view s) {
+    std::vector<Glyph> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        bool ok = n != 0 && i + n <= s.size();
+        for (std::size_t k = 1; ok && k < n; ++k) {
+            const auto cont = static_cast<unsigned char>(s[i + k]);
+            if ((cont >> 6) != 2)
+                ok = false;
+            else
+                c = (c << 6) | (cont & 0x3F);
+        }
+        if (!ok) {
+            c = 0xFFFD;
+            n = 1;
+        }
+        out.push_back({c, i, n});
+        i += n;
+    }
+    return out;
+}
+
+} // namespace
+
+TextLayout LayoutText(std::string_view text, const FontModel& font, int fontSize, glm::vec2 box, bool wrap,
+                      float lineSpacing) {
+    TextLayout out;
+    out.fontSize = std::clamp(fontSize, 1, kLargestSize);
+    const float size = static_cast<float>(out.fontSize);
+    out.lineHeight = size * font.lineHeight * (std::isfinite(lineSpacing) ? lineSpacing : 1.0f);
+    if (text.empty()) return out;
+
+    const std::vector<Glyph> glyphs = Decode(text);
+    auto addLine = [&](std::size_t from, std::size_t to) { // glyph indices [from, to)
+        std::size_t end = to;
+        while (end > from && glyphs[end - 1].c == ' ') --end;
+        float width = 0;
+        for (std::size_t k = from; k < end; ++k) width += font.Advance(glyphs[k].c) * size;
+        TextLayout::Line line;
+        if (from < to)
+            line.text = std::string(
+                text.substr(glyphs[from].at, glyphs[to - 1].at + glyphs[to - 1].length - glyphs[from].at));
+        line.width = width;
+        out.lines.push_back(std::move(line));
+    };
+
+    std::size_t start = 0;     // first glyph of the line being built
+    std::size_t lastSpace = 0; // last space in it, when hasSpace
+    bool hasSpace = false;
+    float width = 0;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const char32_t c = glyphs[i].c;
+        if (c == '\n') {
+            addLine(start, i);
+            start = i + 1;
+            width = 0;
+            hasSpace = false;
+            continue;
+        }
+        const float w = font.Advance(c) * size;
+        // Break at the last space; when the word before this character is itself too long, cut it here.
+        while (wrap && i > start && c != ' ' && width + w > box.x + kSlack) {
+            if (hasSpace) {
+                addLine(start, lastSpace);
+                start = lastSpace + 1;
+            } else {
+                addLine(start, i);
+                start = i;
+            }
+            hasSpace = false;
+            width = 0;
+            for (std::size_t k = start; k < i; ++k) width += font.Advance(glyphs[k].c) * size;
+        }
+        width += w;
+        if (c == ' ') {
+            lastSpace = i;
+            hasSpace = true;
+        }
+    }
+    addLine(start, glyphs.size());
+
+    for (const auto& line : out.lines) out.size.x = std::max(out.size.x, line.width);
+    out.size.y = out.lineHeight * static_cast<float>(out.lines.size());
+    out.fits = out.size.y <= box.y + kSlack && (!wrap || out.size.x <= box.x + kSlack);
+    return out;
+}
+
+int BestFitFontSize(std::string_view text, const FontModel& font, int minSize, int maxSize, glm::vec2 box,
+                    bool wrap, float lineSpacing) {
+    const int low = std::clamp(minSize, 1, kLargestSize);
+    const int high = std::clamp(maxSize, low, kLargestSize);
+    for (int s = high; s > low; --s)
+        if (LayoutText(text, font, s, box, wrap, lineSpacing).fits) return s;
+    return low;
+}
+
+const TextLayout& Text::Layout() {
+    Key key{text,
+            font,
+            fontSize,
+            minSize,
+            maxSize,
+            lineSpacing,
+            bestFit,
+            horizontalOverflow == HorizontalWrapMode::Wrap,
+            LocalRectOf(sceneObject()).size};
+    if (laidOut_ && key == key_) return layout_;
+    const FontModel model = FontModels::Find(font);
+    const int size =
+        bestFit ? BestFitFontSize(text, model, minSize, maxSize, key.box, key.wrap, lineSpacing) : fontSize;
+    layout_ = LayoutText(text, model, size, key.box, key.wrap, lineSpacing);
+    key_ = std::move(key);
+    laidOut_ = true;
+    return layout_;
+}
+
+int Text::FontSizeUsedForBestFit() {
+    return Layout().fontSize;
+}
+
+void Text::Fields(FieldList<Text>& f) {
+    f.Add("color", &Text::color)
+        .Add("raycastTarget", &Text::raycastTarget)
+        .Add("text", &Text::text)
+        .Add("font", &Text::font)
+        .Add("fontSize", &Text::fontSize)
+        .Add("lineSpacing", &Text::lineSpacing)
+        .Add("bestFit", &Text::bestFit)
+        .Add("minSize", &Text::minSize)
+        .Add("maxSize", &Text::maxSize)
+        .Add("alignment", &Text::alignment)
+        .Add("horizontalOverflow", &Text::horizontalOverflow);
+}
+
+} // namespace engine

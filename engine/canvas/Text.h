@@ -1,0 +1,101 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/canvas/FontModel.h"
+#include "engine/canvas/Graphic.h"
+#include "engine/core/Fields.h"
+
+namespace engine {
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+constexpr auto EnumEntries(TextAnchor) {
+    using P = std::pair<const char*, TextAnchor>;
+    return std::array{P{"UpperLeft", TextAnchor::UpperLeft},       P{"UpperCenter", TextAnchor::UpperCenter},
+                      P{"UpperRight", TextAnchor::UpperRight},     P{"MiddleLeft", TextAnchor::MiddleLeft},
+                      P{"MiddleCenter", TextAnchor::MiddleCenter}, P{"MiddleRight", TextAnchor::MiddleRight},
+                      P{"LowerLeft", TextAnchor::LowerLeft},       P{"LowerCenter", TextAnchor::LowerCenter},
+                      P{"LowerRight", TextAnchor::LowerRight}};
+}
+
+enum class HorizontalWrapMode { Wrap, Overflow };
+constexpr auto EnumEntries(HorizontalWrapMode) {
+    return std::array{std::pair{"Wrap", HorizontalWrapMode::Wrap},
+                      std::pair{"Overflow", HorizontalWrapMode::Overflow}};
+}
+
+// A text broken into lines for a box. Sizes are in the box's units (canvas units for a text on a canvas).
+struct TextLayout {
+    struct Line {
+        std::string text;
+        float width = 0; // without trailing spaces
+    };
+    int fontSize = 0;
+    float lineHeight = 0; // distance between baselines
+    std::vector<Line> lines;
+    glm::vec2 size{0.0f}; // widest line, lines × lineHeight
+    bool fits = true;     // within the box (the width only counts when wrapping)
+};
+
+// Breaks a text into lines: at line feeds, and with wrapping at the last space that keeps a line inside
+// the box width (a word longer than the box is cut between characters).
+TextLayout LayoutText(std::string_view text, const FontModel& font, int fontSize, glm::vec2 box, bool wrap,
+                      float lineSpacing = 1);
+// The largest size from minSize to maxSize at which the text fits the box; minSize when none does.
+int BestFitFontSize(std::string_view text, const FontModel& font, int minSize, int maxSize, glm::vec2 box,
+                    bool wrap, float lineSpacing = 1);
+
+// An interface text: what it says, its font and size, how it sits in its rectangle, and best fit, which
+// picks the largest size from minSize to maxSize at which the whole text fits the rectangle instead of
+// using fontSize. Font sizes are in canvas units.
+class Text : public Graphic {
+public:
+    Text() { color = {0.196f, 0.196f, 0.196f, 1.0f}; }
+
+    std::string text;
+    std::string font; // font name; empty for the default face
+    int fontSize = 14;
+    float lineSpacing = 1;
+    bool bestFit = false;
+    int minSize = 10;
+    int maxSize = 40;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+
+    // Lays the text out in its rectangle (again only when the text, its settings or the rectangle changed).
+    const TextLayout& Layout();
+    // The font size the layout uses: the best-fit choice with bestFit, else fontSize. Lays out first.
+    int FontSizeUsedForBestFit();
+
+    static void Fields(FieldList<Text>& f);
+
+private:
+    struct Key {
+        std::string text, font;
+        int fontSize = 0, minSize = 0, maxSize = 0;
+        float lineSpacing = 0;
+        bool bestFit = false, wrap = false;
+        glm::vec2 box{0.0f};
+        bool operator==(const Key&) const = default;
+    };
+    Key key_;
+    bool laidOut_ = false;
+    TextLayout layout_;
+};
+
+} // namespace engine
