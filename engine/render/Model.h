@@ -7,13 +7,14 @@
 //     {"name": "Body", "primitive": "Box",
 //      "position": [0, 0.5, 0], "rotation": [0, 0, 0], "scale": [1.2, 0.6, 2.4], "material": "Car/Red"},
 //     {"name": "Spoiler", "position": [0, 0.8, -1.1], "material": "Car/Black",
-//      "vertices": [[-0.5, 0, 0], [0, 0.3, -0.2], [0.5, 0, 0]], "indices": [0, 1, 2]},
+//      "vertices": [[-0.5, 0, 0], [0, 0.3, 0], [0.5, 0, 0]], "indices": [0, 1, 2]},
 //     {"name": "Cabin", "primitive": "Box", "position": [0, 1, -0.2], "scale": [1, 0.5, 1]}
 //   ]}}
 // Each part is either a built-in primitive ("primitive": Box, Sphere, Cylinder, Capsule, Plane or
 // Quad, see Mesh.h for their sizes) or raw triangles: "vertices" as [x, y, z] points and "indices"
-// three per triangle, wound clockwise as seen from the side the triangle faces (see Mesh.h); without
-// "indices" every three vertices make one triangle. Shading is flat: normals come from the faces.
+// three per triangle, wound clockwise as seen from the side the triangle faces (see Mesh.h; the
+// spoiler above faces back, -z); without "indices" every three vertices make one triangle. Shading
+// is flat: normals come from the faces.
 // "position", "rotation" (Euler degrees, or a quaternion [x, y, z, w]) and "scale" place the part
 // in the model; all are optional. "material" names a shared material (Material.h); a part without
 // one takes the material of the renderer that draws the model, so the game can recolour it.
