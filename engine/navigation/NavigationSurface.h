@@ -23,7 +23,8 @@ class NavigationSurface : public Component {
 public:
     // Layer masks, bit n for layer n. Non-trigger box colliders on a walkable layer are ground (their
     // top faces are walked on); colliders on an obstacle layer (walls, obstacles, towers) are cut out
-    // with the agent radius around them. A layer in both masks is an obstacle layer.
+    // with the agent radius around them (spheres and capsules by their bounding boxes). A layer in
+    // both masks is an obstacle layer.
     int walkableLayers = -1;
     int obstacleLayers = 0;
     // The agent the mesh is built for, world units. The defaults suit a level of 1-unit road cells.

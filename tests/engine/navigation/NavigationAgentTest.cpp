@@ -213,6 +213,29 @@ TEST_F(NavigationTest, FullCrowdKeepsAgentsWaitingUntilAPlaceFrees) {
     EXPECT_EQ(surface.AgentCount(), 2);
 }
 
+TEST_F(NavigationTest, AgentsOfARemovedSurfaceWaitAndCarryOnWhenItReturns) {
+    Ground({0, 0, 0}, {12, 0, 4});
+    ASSERT_TRUE(surface.Bake());
+    NavigationAgent& agent = Agent("Walker", {-5, 0, 0});
+    ASSERT_TRUE(agent.SetDestination({5, 0, 0}));
+    Play(1.0);
+    surface.SetEnabled(false);
+    EXPECT_FALSE(agent.IsOnSurface());
+    const glm::vec3 held = agent.transform().Position();
+    Play(0.5);
+    EXPECT_EQ(agent.transform().Position(), held);
+    surface.SetEnabled(true);
+    EXPECT_TRUE(agent.IsOnSurface());
+    Play(8, [&] { return Flat(agent.transform().Position(), {5, 0, 0}) > 0.1f; });
+    EXPECT_LT(Flat(agent.transform().Position(), {5, 0, 0}), 0.1f);
+
+    engine.Destroy(level);
+    Play(kFrame);
+    EXPECT_FALSE(agent.IsOnSurface());
+    Play(0.5); // nothing left pointing at the destroyed surface
+    EXPECT_EQ(engine.GetService<engine::NavigationWorld>().Surfaces().size(), 0u);
+}
+
 TEST_F(NavigationTest, RebakeKeepsAgentsWalkingToTheirDestinations) {
     Ground({0, 0, 0}, {12, 0, 6});
     ASSERT_TRUE(surface.Bake());
