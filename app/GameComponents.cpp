@@ -9,12 +9,15 @@
 #include "game/core/Development.h"
 #include "game/core/GameManager.h"
 #include "game/core/Initialize.h"
+#include "game/core/LevelSpawnManager.h"
+#include "game/core/LevelTemplateName.h"
 #include "game/core/LoadFillBar.h"
 #include "game/core/LoadScript.h"
 #include "game/core/OtherSettings.h"
 #include "game/core/SA.h"
 #include "game/core/SDKScript.h"
 #include "game/ui/AdScript.h"
+#include "game/ui/ConnectionChecker.h"
 #include "game/ui/EventScript.h"
 #include "game/ui/FadeScript.h"
 #include "game/ui/PanelManager.h"
@@ -49,6 +52,11 @@ void RegisterGameComponents() {
         .Operation("NextScene", &PanelManager::NextScene)
         .Operation("ReloadScene", static_cast<void (PanelManager::*)(const std::string&)>(&PanelManager::ReloadScene));
     r.Register<PanelTypeHolder>("PanelTypeHolder");
+    r.Register<ConnectionChecker>("ConnectionChecker")
+        .Operation("Connection", &ConnectionChecker::Connection)
+        .Operation("NoConnection", &ConnectionChecker::NoConnection);
+    r.Register<LevelSpawnManager>("LevelSpawnManager");
+    r.Register<LevelTemplateName>("LevelTemplateName");
     // game
-    r.Register<GameManager>("GameManager");
+    r.Register<GameManager>("GameManager").Operation("Win", &GameManager::Win).Operation("Lose", &GameManager::Lose);
 }

@@ -7,6 +7,7 @@
 #include "app/RunTally.h"
 #include "engine/app/MainLoop.h"
 #include "engine/app/Options.h"
+#include "engine/canvas/EventSystem.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
     hooks.afterFrame = [&tally] { tally.AfterFrame(); };
     hooks.finishedLevels = [&tally] { return tally.Finished(); };
     hooks.summary = [&tally] { return tally.Summary(); };
+    hooks.locate = [](const std::string& path) { return engine::EventSystem::ScreenCentreOf(path); };
     return engine::RunProgram(*options, hooks, VANTRO_CONTENT_DIR);
 }

@@ -26,6 +26,5 @@ function(vantro_test name dir)
         VANTRO_CONTENT_DIR="${VANTRO_CONTENT_DIR}"
         VANTRO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
         VANTRO_BINARY="$<TARGET_FILE:vantro>")
-    add_dependencies(${name} vantro)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -13,6 +13,7 @@
 #include "engine/core/Template.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/Reachability.h"
 #include "engine/platform/Screen.h"
 
 namespace engine {
@@ -67,6 +68,7 @@ int RunProgram(const Options& options, const GameHooks& hooks, const std::string
         Screen::SetSafeArea({a[0], a[1], a[2], a[3]});
     }
     Random::Shared().Seed(options.seed ? *options.seed : 0);
+    if (!options.reachability.empty()) Reachability::Override(*Reachability::Parse(options.reachability));
     Log::SetTracing(options.trace);
     Log::SetTimePrefix(options.logTime);
     if (hooks.registerComponents) hooks.registerComponents();

@@ -1,5 +1,7 @@
 #include "engine/app/Options.h"
 
+#include "engine/platform/Reachability.h"
+
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -72,6 +74,12 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
             if (!value(o.record)) return std::nullopt;
         } else if (a == "--replay") {
             if (!value(o.replay)) return std::nullopt;
+        } else if (a == "--reachability") {
+            if (!value(o.reachability)) return std::nullopt;
+            if (!Reachability::Parse(o.reachability)) {
+                error = "--reachability needs none, carrier or local, not '" + o.reachability + "'";
+                return std::nullopt;
+            }
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--dt" || a == "--seconds" || a == "--at") {
@@ -140,7 +148,9 @@ const char* Options::Usage() {
            "  --safe-area X,Y,W,H     safe area of the screen in pixels\n"
            "  --log-time              prefix log lines with the real time and frame number\n"
            "  --trace                 also print the engine's own events\n"
-           "  --dump FILE             write the scenes as JSON at the end of the run\n";
+           "  --dump FILE             write the scenes as JSON at the end of the run\n"
+           "  --input FILE            scripted input (docs/input-format.md)\n"
+           "  --reachability R        internet reachability: none, carrier or local\n";
 }
 
 } // namespace engine

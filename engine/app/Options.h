@@ -26,6 +26,7 @@ struct Options {
     std::string replay;
     std::string screenshot;
     std::optional<double> screenshotAt;
+    std::string reachability;     // none, carrier or local: replaces what the network interfaces say
     bool help = false;
 
     // Reads argv; on a wrong option returns nothing and says why in `error`.
