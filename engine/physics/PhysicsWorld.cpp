@@ -172,11 +172,12 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
-    auto& result = reinterpret_cast<std::uintptr_t&>(pair.m_internalInfo1);
+    const auto result = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
     const int step = static_cast<Dispatcher&>(dispatcher).step;
     if ((result & 1) && !(flags & kDynamic) && a->getUserIndex3() < step && b->getUserIndex3() < step) return;
     const bool aIsTrigger = a->getUserIndex2() & kTrigger;
-    result = 1 | (OverlapMask(aIsTrigger ? a : b, aIsTrigger ? b : a) << 1);
+    pair.m_internalInfo1 =
+        reinterpret_cast<void*>(std::uintptr_t{1} | (OverlapMask(aIsTrigger ? a : b, aIsTrigger ? b : a) << 1));
 }
 
 // The dynamics world refreshes the bounds of moving dynamic bodies only; the world refreshes the
