@@ -13,15 +13,15 @@ bool Canvas::IsRootCanvas() const {
     return true;
 }
 
-Canvas& Canvas::RootCanvas() {
-    Canvas* root = this;
+Canvas& Canvas::RootCanvas() const {
+    auto* root = const_cast<Canvas*>(this); // a canvas hands out its root for changes, as a component would
     for (const SceneObject* o = sceneObject().Parent(); o; o = o->Parent())
         if (auto* c = o->GetComponent<Canvas>(); c && c->Enabled()) root = c;
     return *root;
 }
 
 float Canvas::ScaleFactor() const {
-    if (!IsRootCanvas()) return const_cast<Canvas*>(this)->RootCanvas().ScaleFactor();
+    if (!IsRootCanvas()) return RootCanvas().ScaleFactor();
     if (!IsScreenSpace()) return 1;
     const auto* scaler = GetComponent<CanvasScaler>();
     if (!scaler || !scaler->Enabled()) return 1;

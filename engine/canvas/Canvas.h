@@ -41,7 +41,7 @@ public:
     // No enabled canvas above this one.
     bool IsRootCanvas() const;
     // The outermost canvas this one belongs to (itself when it is a root).
-    Canvas& RootCanvas();
+    Canvas& RootCanvas() const;
     // Sorted by itself: a root canvas, or a nested one with overrideSorting.
     bool SortsOnItsOwn() const { return IsRootCanvas() || overrideSorting; }
     // The canvas scale factor: canvas units to screen pixels (1 in world space).

@@ -184,4 +184,29 @@ TEST_F(PointerRouting, AControlThatHidesItselfOnPressGetsNoClick) {
     EXPECT_EQ(EventSystem::Get().PressedObject(), nullptr);
 }
 
+// A popup inside the menu canvas, sorted on its own above the later HUD canvas; a nested canvas without
+// its own sorting stays part of its parent's order.
+TEST_F(PointerRouting, ANestedCanvasWithItsOwnSortingIsSortedApart) {
+    auto& menu = MakeCanvas("Menu", 0);
+    auto& popup = Box(menu, "Popup", {0, 0}, {0, 0}, {0, 0}, {1, 1});
+    auto& popupCanvas = popup.AddComponent<engine::Canvas>();
+    popupCanvas.overrideSorting = true;
+    popupCanvas.sortOrder = 10;
+    auto& ok = Control(popup, "Ok", {0, 0}, {100, 100});
+    auto& hud = MakeCanvas("Hud", 5);
+    auto& play = Control(hud, "Play", {0, 0}, {100, 100});
+
+    TapAt(AtCanvas({0, 0}));
+    EXPECT_EQ(ok.log, "down up click ");
+    EXPECT_EQ(play.log, "");
+
+    popupCanvas.overrideSorting = false; // now below the HUD with its menu
+    TapAt(AtCanvas({0, 0}));
+    EXPECT_EQ(play.log, "down up click ");
+
+    const auto dump = engine::DumpLayout();
+    ASSERT_EQ(dump["canvases"].size(), 2u);
+    EXPECT_EQ(dump["objects"][2]["path"], "Menu/Popup/Ok");
+}
+
 } // namespace
