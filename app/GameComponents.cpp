@@ -16,6 +16,18 @@
 #include "game/core/OtherSettings.h"
 #include "game/core/SA.h"
 #include "game/core/SDKScript.h"
+#include "game/economy/AutoHide.h"
+#include "game/economy/UIController.h"
+#include "game/economy/UIMoveManager.h"
+#include "game/economy/UIMover.h"
+#include "game/enemies/EventHandler.h"
+#include "game/enemies/Healthbar.h"
+#include "game/enemies/Level.h"
+#include "game/enemies/PlayerBase.h"
+#include "game/enemies/ProgressManager.h"
+#include "game/enemies/Zombie.h"
+#include "game/enemies/ZombieBase.h"
+#include "game/enemies/ZombieController.h"
 #include "game/ui/AdScript.h"
 #include "game/ui/ConnectionChecker.h"
 #include "game/ui/EventScript.h"
@@ -59,4 +71,18 @@ void RegisterGameComponents() {
     r.Register<LevelTemplateName>("LevelTemplateName");
     // game
     r.Register<GameManager>("GameManager").Operation("Win", &GameManager::Win).Operation("Lose", &GameManager::Lose);
+    // waves and enemies
+    r.Register<Level>("Level");
+    r.Register<ProgressManager>("ProgressManager");
+    r.Register<ZombieBase>("ZombieBase");
+    r.Register<ZombieController>("ZombieController");
+    r.Register<Zombie>("Zombie");
+    r.Register<EventHandler>("EventHandler");
+    r.Register<PlayerBase>("PlayerBase").Operation("ChangeView", &PlayerBase::ChangeView);
+    r.Register<Healthbar>("Healthbar");
+    // economy and HUD
+    r.Register<UIController>("UIController");
+    r.Register<UIMoveManager>("UIMoveManager");
+    r.Register<UIMover>("UIMover");
+    r.Register<AutoHide>("AutoHide");
 }

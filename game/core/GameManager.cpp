@@ -4,8 +4,12 @@
 
 #include "engine/core/Time.h"
 #include "engine/platform/AnalyticsClient.h"
+#include "engine/platform/Input.h"
 #include "game/core/LevelSpawnManager.h"
 #include "game/core/SA.h"
+#include "game/economy/UIController.h"
+#include "game/enemies/Level.h"
+#include "game/enemies/PlayerBase.h"
 #include "game/ui/EventScript.h"
 
 using StandardAssets::EventScript;
@@ -40,11 +44,17 @@ void GameManager::OnCreate() { instance = this; }
 
 void GameManager::OnStart() {
     if (LevelSpawnManager* levels = LevelSpawnManager::scr.Get()) levels->Spawn();
+    if (UIController* hud = UIController::scr.Get()) hud->UpdateMoney(0);
     // A player who has not won a level yet plays at once; others start from the menu.
     if (SA::GetLevel() == 0) SA::StartGame(true);
 }
 
-void GameManager::OnUpdate() { CheckHaptic(); }
+void GameManager::OnUpdate() {
+    CheckHaptic();
+    // The developer coin grant; saved with the next save.
+    if (engine::Input::GetKeyDown(engine::Key::Space))
+        if (UIController* hud = UIController::scr.Get()) hud->UpdateMoney(10000);
+}
 
 void GameManager::CheckHaptic() {
     if (canPlayHaptic) return; // the time does not run while the throttle is open
@@ -57,9 +67,13 @@ void GameManager::CheckHaptic() {
 
 void GameManager::StartGame() {
     isGameStarted = true;
+    Level* level = Level::scr.Get();
+    if (level) level->UpdateProgressBar();
     if (garageCamera) garageCamera->SetEnabled(false);
     if (gameCamera) gameCamera->SetEnabled(true);
     if (uiCamera) uiCamera->SetEnabled(true);
+    if (UIController* hud = UIController::scr.Get(); hud && level) hud->ShowWarning(level->waveIndex + 1);
+    if (PlayerBase* base = PlayerBase::scr.Get()) base->ChangeView();
 }
 
 void GameManager::StopGame() {}

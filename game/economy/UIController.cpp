@@ -1,0 +1,41 @@
+#include "game/economy/UIController.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/platform/Input.h"
+#include "game/core/SA.h"
+
+using StandardAssets::SA;
+
+engine::Ref<UIController> UIController::scr;
+
+void UIController::Fields(engine::FieldList<UIController>& f) {
+    f.Add("coinText", &UIController::coinText)
+        .Add("waveWarning", &UIController::waveWarning)
+        .Add("waveWarningIndex", &UIController::waveWarningIndex)
+        .Add("refCameraView", &UIController::refCameraView)
+        .Add("tutorialObjects", &UIController::tutorialObjects);
+}
+
+void UIController::OnCreate() {
+    scr = this;
+}
+
+void UIController::OnUpdate() {
+    if (engine::Input::GetKeyDown(engine::Key::Space) && refCameraView)
+        refCameraView->SetActive(!refCameraView->ActiveSelf());
+}
+
+void UIController::UpdateMoney(int value) {
+    if (!SA::SaveData) SA::SaveData = std::make_shared<StandardAssets::SaveData>();
+    // No bounds: callers test affordability before they spend. Wraps like the 32-bit balance it is.
+    SA::SaveData->coins =
+        static_cast<int>(static_cast<unsigned>(SA::SaveData->coins) + static_cast<unsigned>(value));
+    if (coinText) coinText->text = std::to_string(SA::SaveData->coins);
+}
+
+void UIController::ShowWarning(int waveIndex) {
+    if (waveWarningIndex) waveWarningIndex->text = "WAVE " + std::to_string(waveIndex);
+    if (waveWarning) waveWarning->SetActive(true);
+}

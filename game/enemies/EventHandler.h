@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Ref.h"
+
+class ZombieController;
+
+// Takes the animation events of the model it sits on and passes them to the component they are for:
+// on a zombie variant the attack clip's "Damage" and "ChangeAttack" go to its controller.
+class EventHandler : public engine::Component {
+public:
+    engine::Ref<ZombieController> zombie;
+
+    void Damage();
+    void ChangeAttack();
+
+    static void Fields(engine::FieldList<EventHandler>& f);
+
+    void OnCreate() override;
+};
