@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoPlayer.h"
 #include "app/GameComponents.h"
 #include "app/RunTally.h"
 #include "engine/app/MainLoop.h"
@@ -29,5 +30,7 @@ int main(int argc, char** argv) {
     hooks.finishedLevels = [&tally] { return tally.Finished(); };
     hooks.summary = [&tally] { return tally.Summary(); };
     hooks.locate = [](const std::string& path) { return engine::EventSystem::ScreenCentreOf(path); };
+    AutoPlayer autoPlayer;
+    if (options->autoplay) hooks.beforeFrame = [&autoPlayer](double realTime) { autoPlayer.BeforeFrame(realTime); };
     return engine::RunProgram(*options, hooks, VANTRO_CONTENT_DIR);
 }

@@ -41,6 +41,7 @@ int RunHeadless(const Options& options, const GameHooks& hooks) {
     for (long long f = 0; f < frames && !Application::QuitRequested(); ++f) {
         // Input due by the coming frame's real time reaches that frame.
         if (script) script->FeedDue(engine.clock().realTime + options.dt, hooks.locate);
+        if (hooks.beforeFrame) hooks.beforeFrame(engine.clock().realTime + options.dt);
         engine.RunFrame(options.dt);
         if (hooks.afterFrame) hooks.afterFrame();
         if (options.levels && hooks.finishedLevels && hooks.finishedLevels() >= *options.levels) break;

@@ -14,6 +14,7 @@ namespace engine {
 struct GameHooks {
     std::function<void()> registerComponents;      // content names every component class it uses
     std::vector<std::string> buildScenes;          // content files by build index
+    std::function<void(double realTime)> beforeFrame; // once before every frame, with its real time
     std::function<void()> afterFrame;              // once after every frame
     std::function<int()> finishedLevels;           // level runs finished so far (for --levels)
     // The screen point of an interface object by hierarchy path, for taps in input scripts.
