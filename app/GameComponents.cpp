@@ -2,6 +2,7 @@
 
 #include "engine/animation/AnimationComponents.h"
 #include "engine/canvas/CanvasComponents.h"
+#include "engine/core/Template.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/navigation/NavigationComponents.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -28,6 +29,21 @@
 #include "game/enemies/Zombie.h"
 #include "game/enemies/ZombieBase.h"
 #include "game/enemies/ZombieController.h"
+#include "game/player/Breakable.h"
+#include "game/player/CameraController.h"
+#include "game/player/Car.h"
+#include "game/player/CarPart.h"
+#include "game/player/Cell.h"
+#include "game/player/DisappearAfter.h"
+#include "game/player/ForceScript.h"
+#include "game/player/GridManager.h"
+#include "game/player/GridMovement.h"
+#include "game/player/LookAtCamera.h"
+#include "game/player/Obstacle.h"
+#include "game/player/Player.h"
+#include "game/player/TextureLevel.h"
+#include "game/player/UICamera.h"
+#include "game/player/Wall.h"
 #include "game/ui/AdScript.h"
 #include "game/ui/ConnectionChecker.h"
 #include "game/ui/EventScript.h"
@@ -85,4 +101,24 @@ void RegisterGameComponents() {
     r.Register<UIMoveManager>("UIMoveManager");
     r.Register<UIMover>("UIMover");
     r.Register<AutoHide>("AutoHide");
+    // player and map
+    r.Register<Cell>("Cell");
+    r.Register<Wall>("Wall");
+    r.Register<Obstacle>("Obstacle");
+    r.Register<Breakable>("Breakable");
+    r.Register<GridManager>("GridManager");
+    r.Register<TextureLevel>("TextureLevel");
+    r.Register<GridMovement>("GridMovement");
+    r.Register<Player>("Player");
+    r.Register<Car>("Car");
+    r.Register<CarPart>("CarPart");
+    r.Register<CameraController>("CameraController");
+    r.Register<LookAtCamera>("LookAtCamera");
+    r.Register<UICamera>("UICamera");
+    r.Register<DisappearAfter>("DisappearAfter");
+    r.Register<ForceScript>("ForceScript");
+    // Road cells are the ground the zombies walk on; walls and obstacles stop the car's ray.
+    engine::TemplateBuilder::SetLayerName(8, "Ground");
+    engine::TemplateBuilder::SetLayerName(9, "Obstacle");
+    engine::TemplateBuilder::SetLayerName(11, "Player");
 }
