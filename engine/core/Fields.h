@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -78,11 +79,25 @@ template <class T> concept FieldRecord = requires(FieldList<T>& f) { T::Fields(f
 
 template <FieldRecord T> const FieldSet& FieldsOf();
 
+// Metadata a class attaches to one of its fields for the tools that show fields (the developer
+// inspector): derive a kind of its own and attach it with FieldList::With. Loading and saving ignore it.
+struct FieldAttribute {
+    virtual ~FieldAttribute() = default;
+};
+
 // One designer-set field: its name and how to read and write it on an object of the owning class.
 struct FieldInfo {
     std::string name;
     std::function<void(void* object, const json& value, const ReadContext& ctx)> read;
     std::function<json(const void* object, const WriteContext& ctx)> write;
+    std::vector<std::shared_ptr<const FieldAttribute>> attributes = {};
+
+    // The first attribute of kind A, or null.
+    template <class A> const A* FindAttribute() const {
+        for (const auto& a : attributes)
+            if (const auto* found = dynamic_cast<const A*>(a.get())) return found;
+        return nullptr;
+    }
 };
 
 // The fields of one class, in declared order; the single list that serves loading, saving and the
@@ -136,6 +151,13 @@ public:
             }});
         return *this;
     }
+    // Attaches metadata to the field listed last: f.Add("delay", &X::delay).With(SomeAttribute(...)).
+    template <class A> FieldList& With(A attribute) {
+        static_assert(std::is_base_of_v<FieldAttribute, A>, "field metadata derives from FieldAttribute");
+        if (!set_.fields.empty())
+            set_.fields.back().attributes.push_back(std::make_shared<const A>(std::move(attribute)));
+        return *this;
+    }
     // Takes over the fields of a base class that lists its own.
     template <FieldRecord B> FieldList& Inherit() {
         static_assert(std::is_base_of_v<B, T>);
@@ -147,7 +169,8 @@ public:
                 },
                 [write = f.write](const void* object, const WriteContext& ctx) {
                     return write(static_cast<const B*>(static_cast<const T*>(object)), ctx);
-                }});
+                },
+                f.attributes});
         }
         return *this;
     }
