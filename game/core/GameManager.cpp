@@ -10,6 +10,8 @@
 #include "game/economy/UIController.h"
 #include "game/enemies/Level.h"
 #include "game/enemies/PlayerBase.h"
+#include "game/player/GridMovement.h"
+#include "game/player/Player.h"
 #include "game/ui/EventScript.h"
 
 using StandardAssets::EventScript;
@@ -69,14 +71,22 @@ void GameManager::StartGame() {
     isGameStarted = true;
     Level* level = Level::scr.Get();
     if (level) level->UpdateProgressBar();
+    Player* car = Player::scr.Get();
+    if (car && car->tr && level && level->playerStart) {
+        car->tr->SetPosition(level->playerStart->Position());
+        car->tr->SetRotation(level->playerStart->Rotation());
+    }
     if (garageCamera) garageCamera->SetEnabled(false);
     if (gameCamera) gameCamera->SetEnabled(true);
     if (uiCamera) uiCamera->SetEnabled(true);
+    if (car && car->gridMovement) car->gridMovement->swipeCheck = true;
     if (UIController* hud = UIController::scr.Get(); hud && level) hud->ShowWarning(level->waveIndex + 1);
     if (PlayerBase* base = PlayerBase::scr.Get()) base->ChangeView();
 }
 
-void GameManager::StopGame() {}
+void GameManager::StopGame() {
+    if (Player* car = Player::scr.Get(); car && car->gridMovement) car->gridMovement->swipeCheck = false;
+}
 
 void GameManager::Win() {
     StopGame();
