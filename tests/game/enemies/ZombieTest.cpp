@@ -1,0 +1,144 @@
+// Zombies: their variants and stats, hits and death, the coins of a kill, and the attack event.
+#include "EnemyWorld.h"
+
+#include <vector>
+
+#include "engine/animation/AnimationEvents.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/Curve.h"
+#include "engine/navigation/NavigationAgent.h"
+
+using StandardAssets::SA;
+using Type = ZombieController::ZombieType;
+
+namespace {
+
+class Zombies : public EnemyWorld {};
+
+TEST_F(Zombies, TheTemplateHasAVariantPerTypeAndASpawnShowsOnlyThatOne) {
+    struct Case {
+        Type type;
+        std::size_t shown;
+    };
+    const Case cases[] = {{Type::Zombie1, 0}, {Type::Zombie2, 1}, {Type::Zombie3, 2}};
+    for (const auto& c : cases) {
+        ZombieController& z = SpawnZombie(c.type);
+        ASSERT_EQ(z.zombies.size(), 3u);
+        EXPECT_TRUE(z.sceneObject().ActiveSelf());
+        EXPECT_TRUE(z.sceneObject().CompareTag("Zombie"));
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(z.zombies[i]->sceneObject().ActiveSelf(), i == c.shown)
+                << engine::EnumName(c.type) << " " << i;
+        Zombie* shown = z.zombies[c.shown].Get();
+        EXPECT_EQ(z.ActiveZombie(), shown);
+        EXPECT_EQ(z.agent->radius, shown->radius);
+        EXPECT_EQ(z.agent->avoidancePriority, shown->priority);
+        ASSERT_TRUE(shown->animator);
+        EXPECT_TRUE(shown->animator->Valid());
+    }
+}
+
+TEST_F(Zombies, StatsAreTheirCurvesAtTheLevelsWonSoFarTruncatedForWholeNumbers) {
+    ZombieController& z = SpawnZombie();
+    Zombie& v = *z.ActiveZombie();
+    v.damageCurve = engine::Curve::Linear(0, 5.9f, 10, 15.9f);     // 5.9 + level
+    v.rewardCurve = engine::Curve::Linear(0, -3.7f, 10, 6.3f);     // -3.7 + level
+    v.speedCurve = engine::Curve::Linear(0, 1.0f, 10, 2.0f);       // 1 + level / 10
+    v.attackSpeedCurve = engine::Curve::Linear(0, 0.5f, 10, 1.5f); // 0.5 + level / 10
+    struct Case {
+        int level, damage, reward;
+        float speed, attackSpeed;
+    };
+    const Case cases[] = {{0, 5, -3, 1.0f, 0.5f}, {3, 8, 0, 1.3f, 0.8f}, {20, 15, 6, 2.0f, 1.5f}};
+    for (const auto& c : cases) {
+        SA::SaveData->level = c.level;
+        EXPECT_EQ(v.Damage(), c.damage) << c.level;
+        EXPECT_EQ(v.Reward(), c.reward) << c.level;
+        EXPECT_NEAR(v.Speed(), c.speed, 1e-5f) << c.level;
+        EXPECT_NEAR(v.AttackSpeed(), c.attackSpeed, 1e-5f) << c.level;
+    }
+}
+
+TEST_F(Zombies, HitsLowerHealthAndTheHitThatReachesZeroKills) {
+    struct Case {
+        std::vector<int> hits;
+        std::size_t killedBy; // 1-based
+    };
+    const Case cases[] = {{{10}, 1}, {{4, 4, 4}, 3}, {{3, 3, 3, 1}, 4}};
+    for (const auto& c : cases) {
+        ZombieController& z = SpawnZombie();
+        Zombie& v = *z.ActiveZombie();
+        v.healthCurve = engine::Curve::Constant(10);
+        Spawner().aliveZombies.emplace_back(&z);
+        for (std::size_t i = 0; i < c.hits.size(); ++i) {
+            EXPECT_FALSE(z.IsDead());
+            z.GetDamage(c.hits[i]);
+            EXPECT_EQ(z.IsDead(), i + 1 >= c.killedBy) << "hit " << i + 1;
+        }
+        EXPECT_LE(v.Health(), 0);
+        // Dead: out of its base's list, collider and agent off, the death look shown.
+        EXPECT_TRUE(Spawner().aliveZombies.empty());
+        EXPECT_FALSE(z.col->Enabled());
+        EXPECT_FALSE(z.agent->Enabled());
+        EXPECT_FALSE(v.animator->Enabled());
+        for (const auto& o : v.hideObj) EXPECT_FALSE(o->ActiveSelf());
+        for (const auto& o : v.showObj) EXPECT_TRUE(o->ActiveSelf());
+        EXPECT_TRUE(z.sceneObject().ActiveSelf()); // the root stays; the zombie is not reused
+        const int after = v.Health();
+        z.GetDamage(5); // a second bullet of the same moment
+        EXPECT_EQ(v.Health(), after);
+    }
+}
+
+TEST_F(Zombies, HitsOutsideALevelRunAreIgnoredEntirely) {
+    ZombieController& z = SpawnZombie();
+    const int full = z.ActiveZombie()->Health();
+    SA::SetIsGame(false);
+    z.GetDamage(full * 2);
+    EXPECT_FALSE(z.IsDead());
+    EXPECT_EQ(z.ActiveZombie()->Health(), full);
+    EXPECT_TRUE(engine::Haptics::Played().empty());
+    SA::SetIsGame(true);
+    z.GetDamage(1);
+    ASSERT_EQ(engine::Haptics::Played().size(), 1u);
+    EXPECT_EQ(engine::Haptics::Played()[0].kind, static_cast<int>(SA::HapticTypes::LightImpact));
+}
+
+TEST_F(Zombies, AKillPaysItsRewardWhenTheCoinArrivesFiveTimesOverUntilTheUpgradeStepIsLearned) {
+    MakeHud();
+    Run(kDt); // the coin pool is made
+    struct Case {
+        bool learned;
+        int factor;
+    };
+    for (const Case c : {Case{false, 5}, Case{true, 1}}) {
+        SA::SaveData->tutorial2Learned = c.learned;
+        SA::SaveData->coins = 0;
+        SA::SaveData->level = 0;
+        ZombieController& z = SpawnZombie();
+        z.GetDamage(100000);
+        ASSERT_TRUE(z.IsDead());
+        Run(0.9);
+        EXPECT_EQ(SA::SaveData->coins, 0) << c.learned;
+        // The reward is read when the coin arrives: a win in between pays the next level's.
+        SA::SaveData->level = 3;
+        Run(0.2);
+        EXPECT_EQ(SA::SaveData->coins, z.ActiveZombie()->Reward() * c.factor) << c.learned;
+        EXPECT_EQ(coinText->text, std::to_string(SA::SaveData->coins));
+    }
+}
+
+TEST_F(Zombies, TheAttackClipsDamageEventHitsTheBaseWithTheZombiesDamage) {
+    PlayerBase& base = MakeBase(100);
+    for (Type type : {Type::Zombie1, Type::Zombie2, Type::Zombie3}) {
+        ZombieController& z = SpawnZombie(type, {0, 0, -1});
+        const int before = base.Health();
+        const int ran = engine::AnimationEvents::Raise(z.ActiveZombie()->sceneObject(), "Damage");
+        EXPECT_EQ(ran, 1);
+        EXPECT_EQ(base.Health(), before - z.ActiveZombie()->Damage()) << engine::EnumName(type);
+        EXPECT_EQ(engine::AnimationEvents::Raise(z.ActiveZombie()->sceneObject(), "ChangeAttack"), 1);
+        EXPECT_EQ(base.Health(), before - z.ActiveZombie()->Damage());
+    }
+}
+
+} // namespace
