@@ -7,7 +7,10 @@
 #include "engine/navigation/NavigationComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
+#include "game/core/DefineManager.h"
+#include "game/core/DevPanel.h"
 #include "game/core/Development.h"
+#include "game/core/DisableOnRelease.h"
 #include "game/core/GameManager.h"
 #include "game/core/Initialize.h"
 #include "game/core/LevelSpawnManager.h"
@@ -15,6 +18,7 @@
 #include "game/core/LoadFillBar.h"
 #include "game/core/LoadScript.h"
 #include "game/core/OtherSettings.h"
+#include "game/core/RandomGenerator.h"
 #include "game/core/SA.h"
 #include "game/core/SDKScript.h"
 #include "game/economy/AutoHide.h"
@@ -45,11 +49,22 @@
 #include "game/player/UICamera.h"
 #include "game/player/Wall.h"
 #include "game/ui/AdScript.h"
+#include "game/ui/AnimationPopup.h"
+#include "game/ui/AnimationPopupList.h"
+#include "game/ui/ButtonClick.h"
+#include "game/ui/CanvasModifier.h"
 #include "game/ui/ConnectionChecker.h"
 #include "game/ui/EventScript.h"
 #include "game/ui/FadeScript.h"
+#include "game/ui/FOVScaler.h"
+#include "game/ui/GetCurrentLevel.h"
+#include "game/ui/ImageFadeIn.h"
+#include "game/ui/LoadBlackImage.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/PanelSafeArea.h"
 #include "game/ui/PanelTypeHolder.h"
+#include "game/ui/SettingsScript.h"
+#include "game/ui/TextScript.h"
 
 void RegisterGameComponents() {
     using namespace StandardAssets;
@@ -85,6 +100,25 @@ void RegisterGameComponents() {
         .Operation("NoConnection", &ConnectionChecker::NoConnection);
     r.Register<LevelSpawnManager>("LevelSpawnManager");
     r.Register<LevelTemplateName>("LevelTemplateName");
+    // interface framework and developer tools
+    r.Register<TextScript>("TextScript");
+    r.Register<CanvasModifier>("CanvasModifier");
+    r.Register<FOVScaler>("FOVScaler");
+    r.Register<LoadBlackImage>("LoadBlackImage");
+    r.Register<ImageFadeIn>("ImageFadeIn");
+    r.Register<PanelSafeArea>("PanelSafeArea");
+    r.Register<AnimationPopupList>("AnimationPopupList")
+        .Operation("AddBreakPoint", &AnimationPopupList::AddBreakPoint)
+        .Operation("RemoveBreakPoint", &AnimationPopupList::RemoveBreakPoint)
+        .Operation("RemoveLastBreakPoint", &AnimationPopupList::RemoveLastBreakPointOperation);
+    r.Register<AnimationPopup>("AnimationPopup");
+    r.Register<SettingsScript>("SettingsScript").Operation("AddValues", &SettingsScript::AddValues);
+    r.Register<ButtonClick>("ButtonClick");
+    r.Register<GetCurrentLevel>("GetCurrentLevel");
+    r.Register<DevPanel>("DevPanel").Operation("Call", &DevPanel::Call).Operation("ResetData", &DevPanel::ResetData);
+    r.Register<DisableOnRelease>("DisableOnRelease");
+    r.Register<RandomGenerator>("RandomGenerator");
+    r.Register<Editor::DefineManager>("DefineManager");
     // game
     r.Register<GameManager>("GameManager").Operation("Win", &GameManager::Win).Operation("Lose", &GameManager::Lose);
     // waves and enemies

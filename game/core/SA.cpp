@@ -19,6 +19,7 @@ engine::Ref<SA> SA::instance;
 engine::Ref<Initialize> SA::Init;
 std::shared_ptr<const SettingsData> SA::Settings;
 std::shared_ptr<StandardAssets::SaveData> SA::SaveData;
+std::shared_ptr<const StandardAssets::TextSettingsData> SA::TextSettingsData;
 bool SA::_isGame = false;
 
 void SA::OnCreate() { instance = this; }

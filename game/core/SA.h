@@ -10,6 +10,7 @@
 #include "engine/core/VectorMath.h"
 #include "game/core/SaveData.h"
 #include "game/core/SettingsData.h"
+#include "game/ui/TextSettingsData.h"
 
 namespace StandardAssets {
 
@@ -57,6 +58,7 @@ public:
         static void CheckPrivacyPolicy();
 
     private:
+        static void LoadTextSettings();
         static void LoadSaveData();
         static void ShowPrivacyPolicy();
     };
@@ -65,6 +67,7 @@ public:
     static engine::Ref<StandardAssets::Initialize> Init;
     static std::shared_ptr<const StandardAssets::SettingsData> Settings;
     static std::shared_ptr<StandardAssets::SaveData> SaveData;
+    static std::shared_ptr<const StandardAssets::TextSettingsData> TextSettingsData; // null: no styles
 
     static bool IsGame() { return _isGame; }
     static void SetIsGame(bool value);

@@ -43,7 +43,10 @@ void SA::Hide::Load() {
     LoadSaveData();
 }
 
-void SA::Hide::LoadSettings() { LoadSettingsData(); }
+void SA::Hide::LoadSettings() {
+    LoadSettingsData();
+    LoadTextSettings();
+}
 
 void SA::Hide::LoadSettingsData() {
     auto settings = std::make_shared<SettingsData>();
@@ -62,6 +65,15 @@ void SA::Hide::LoadSettingsData() {
         }
     }
     SA::Settings = std::move(settings);
+}
+
+void SA::Hide::LoadTextSettings() {
+    SA::TextSettingsData.reset();
+    const std::string& name = SA::Settings->uiSettings.textStyles;
+    if (name.empty()) return; // no styles: texts keep their own look
+    std::vector<std::string> errors;
+    SA::TextSettingsData = StandardAssets::TextSettingsData::Load(name, errors);
+    for (const auto& e : errors) engine::Log::Error("SA: " + e + " (uiSettings.textStyles)");
 }
 
 void SA::Hide::SetFrameRate() {

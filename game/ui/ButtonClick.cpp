@@ -1,0 +1,76 @@
+#include "game/ui/ButtonClick.h"
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/VectorMath.h"
+#include "game/core/SA.h"
+
+namespace StandardAssets {
+
+namespace {
+constexpr float kPressedScale = 0.875f;
+constexpr float kScaleSpeed = 3.0f; // scale units per second of real time
+} // namespace
+
+void ButtonClick::Fields(engine::FieldList<ButtonClick>& f) {
+    f.Add("singleClick", &ButtonClick::singleClick)
+        .Add("callOnHold", &ButtonClick::callOnHold)
+        .Add("onClick", &ButtonClick::onClick);
+}
+
+void ButtonClick::OnCreate() {
+    onClick.Resolve(*this, "onClick");
+}
+
+void ButtonClick::OnStart() {
+    tr = &transform();
+}
+
+void ButtonClick::OnEnable() {
+    firstDown = false;
+}
+
+void ButtonClick::OnPointerDown(const engine::PointerEvent&) {
+    if (!firstDown) {
+        currentScale = transform().localScale;
+        firstDown = true;
+    }
+    startAnimate = true;
+    animateUp = false;
+    if (callOnHold) CallFunction();
+}
+
+void ButtonClick::OnPointerUp(const engine::PointerEvent&) {
+    animateUp = true;
+}
+
+void ButtonClick::OnPointerClick(const engine::PointerEvent&) {
+    if (!callOnHold) CallFunction();
+}
+
+void ButtonClick::CallFunction() {
+    if (singleClick) {
+        if (_clickedOnce) return;
+        _clickedOnce = true;
+    }
+    onClick.Invoke();
+    SA::PlayHaptic(SA::HapticTypes::LightImpact);
+}
+
+void ButtonClick::OnLateUpdate() {
+    if (!startAnimate || !tr) return;
+    const glm::vec3 target = animateUp ? currentScale : currentScale * kPressedScale;
+    const glm::vec3 now = tr->localScale;
+    const float maxStep = kScaleSpeed * engine::Time::UnscaledDeltaTime();
+    const glm::vec3 toTarget = target - now;
+    const float distance = glm::length(toTarget);
+    tr->localScale = distance <= maxStep || distance == 0.0f ? target : now + toTarget / distance * maxStep;
+    if (animateUp && engine::VectorEquals(tr->localScale, currentScale)) {
+        startAnimate = false;
+        animateUp = false;
+    }
+}
+
+} // namespace StandardAssets

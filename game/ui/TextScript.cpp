@@ -1,0 +1,116 @@
+#include "game/ui/TextScript.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/canvas/TextEffect.h"
+#include "engine/core/Log.h"
+#include "engine/core/Template.h"
+#include "game/core/SA.h"
+
+namespace StandardAssets {
+
+namespace {
+// The size of a text whose effects are the style's distances as given.
+constexpr float kReferenceFontSize = 36.0f;
+// A font factor gone wild (a typo in the asset) gives a huge but harmless size.
+constexpr float kLargestFontSize = 10000.0f;
+} // namespace
+
+void TextScript::Fields(engine::FieldList<TextScript>& f) {
+    f.Add("realFontSize", &TextScript::realFontSize).Add("textType", &TextScript::textType);
+}
+
+void TextScript::OnCreate() {
+    Init();
+}
+
+void TextScript::OnEnable() {
+    Init();
+}
+
+void TextScript::Reset() {
+    text = GetComponent<engine::Text>();
+    if (text) realFontSize = text->fontSize;
+}
+
+void TextScript::OnValidate() {
+    Init();
+}
+
+void TextScript::Init() {
+    text = GetComponent<engine::Text>();
+    if (!text) {
+        engine::Log::Warning("SA: TextScript on " + engine::HierarchyPath(sceneObject()) +
+                             " has no text to style");
+        return;
+    }
+    SetRealFontSize();
+    const TextSettingsData::TextSettings* style = GetTextType();
+    if (!style) {
+        if (textType != TextType::none) engine::Log::Error("TextSettings null");
+        return;
+    }
+    if (!style->fontSettings) {
+        engine::Log::Error("textSettings " + engine::EnumName(textType) + " FontSettings null");
+        return;
+    }
+    if (style->fontSettings->font.empty()) {
+        engine::Log::Error("textSettings " + engine::EnumName(textType) + " FontSettings Font null");
+        return;
+    }
+    SetFont(*style);
+    CalculateFontSize(*style);
+    SetEffect(*style);
+}
+
+const TextSettingsData::TextSettings* TextScript::GetTextType() const {
+    if (!SA::TextSettingsData) return nullptr;
+    return SA::TextSettingsData->ForType(textType);
+}
+
+void TextScript::SetFont(const TextSettingsData::TextSettings& style) {
+    text->font = style.fontSettings->font;
+}
+
+void TextScript::CalculateFontSize(const TextSettingsData::TextSettings& style) {
+    const float scaled = style.fontSettings->fontScaleSize * static_cast<float>(realFontSize);
+    // Truncated toward zero, like the design size times the factor written down and cut.
+    const float size = std::isfinite(scaled) ? std::clamp(scaled, -kLargestFontSize, kLargestFontSize) : 0.0f;
+    text->fontSize = static_cast<int>(size);
+}
+
+void TextScript::SetRealFontSize() {
+    text->fontSize = realFontSize;
+}
+
+void TextScript::SetEffect(const TextSettingsData::TextSettings& style) {
+    // b1 is the slot for texts whose effects the designer set by hand.
+    if (textType == TextType::b1) return;
+    SetShadow(style);
+    SetOutline(style);
+}
+
+void TextScript::SetShadow(const TextSettingsData::TextSettings& style) {
+    auto* shadow = GetComponent<engine::Shadow>();
+    if (!shadow) shadow = &sceneObject().AddComponent<engine::Shadow>();
+    shadow->SetEnabled(style.shadow);
+    shadow->effectDistance = style.shadowEffectDistance * CalculateEffectDistance();
+    shadow->effectColor = style.shadowEffectColor;
+}
+
+void TextScript::SetOutline(const TextSettingsData::TextSettings& style) {
+    auto* outline = GetComponent<engine::Outline>();
+    if (!outline) outline = &sceneObject().AddComponent<engine::Outline>();
+    outline->SetEnabled(style.outline);
+    outline->effectDistance = style.outlineEffectDistance * CalculateEffectDistance();
+    outline->effectColor = style.outlineEffectColor;
+}
+
+float TextScript::CalculateEffectDistance() {
+    // A best-fit text is drawn at the size its layout picked, not at its font size.
+    const int size = text->bestFit ? text->FontSizeUsedForBestFit() : text->fontSize;
+    return static_cast<float>(size) / kReferenceFontSize;
+}
+
+} // namespace StandardAssets
