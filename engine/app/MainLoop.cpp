@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "engine/app/InputScript.h"
+#include "engine/app/WindowLoop.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -15,6 +16,7 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Reachability.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/CanvasProjection.h"
 
 namespace engine {
 namespace {
@@ -30,12 +32,23 @@ int RunHeadless(const Options& options, const GameHooks& hooks) {
         }
     }
     Engine engine;
+    InstallCanvasProjection();
+    std::unique_ptr<HeadlessScreenshot> shot;
+    if (!options.screenshot.empty()) {
+        std::string error;
+        shot = HeadlessScreenshot::Open(options, error);
+        if (!shot) {
+            std::fprintf(stderr, "vantro: %s\n", error.c_str());
+            return 2;
+        }
+        shot->Attach(engine);
+    }
     engine.Scenes().SetBuildScenes(hooks.buildScenes);
     if (!engine.Scenes().LoadSceneNow(0)) {
         std::fprintf(stderr, "vantro: cannot load the boot scene from %s\n", Resources::ContentRoot().c_str());
         return 1;
     }
-    // Without a limit a headless run plays one minute.
+    // Without a limit a headless run plays one minute; with a screenshot, until it is written.
     const double seconds = options.seconds ? *options.seconds : (options.levels ? 1e9 : 60.0);
     const long long frames = static_cast<long long>(std::llround(seconds / options.dt));
     for (long long f = 0; f < frames && !Application::QuitRequested(); ++f) {
@@ -45,6 +58,7 @@ int RunHeadless(const Options& options, const GameHooks& hooks) {
         engine.RunFrame(options.dt);
         if (hooks.afterFrame) hooks.afterFrame();
         if (options.levels && hooks.finishedLevels && hooks.finishedLevels() >= *options.levels) break;
+        if (shot && shot->Shot().Done() && !options.seconds && !options.levels) break;
     }
     if (!options.dump.empty()) {
         std::ofstream out(options.dump);
@@ -55,7 +69,8 @@ int RunHeadless(const Options& options, const GameHooks& hooks) {
         }
     }
     if (hooks.summary) std::cout << hooks.summary() << std::endl;
-    return 0;
+    if (shot && !shot->Shot().Done()) Log::Error("No screenshot: the run ended before its frame");
+    return shot && (!shot->Shot().Done() || shot->Shot().Failed()) ? 1 : 0;
 }
 
 } // namespace
@@ -74,10 +89,7 @@ int RunProgram(const Options& options, const GameHooks& hooks, const std::string
     Log::SetTimePrefix(options.logTime);
     if (hooks.registerComponents) hooks.registerComponents();
 
-    if (!options.headless) {
-        std::fprintf(stderr, "vantro: the game window is not built yet; run it with --headless.\n");
-        return 2;
-    }
+    if (!options.headless) return RunWindowed(options, hooks);
     return RunHeadless(options, hooks);
 }
 

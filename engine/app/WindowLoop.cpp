@@ -1,0 +1,185 @@
+#include "engine/app/WindowLoop.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include <SDL.h>
+
+#include "engine/app/InputScript.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/SdlServices.h"
+#include "engine/platform/Window.h"
+#include "engine/render/CanvasProjection.h"
+#include "engine/render/GLRenderer.h"
+
+namespace engine {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// Sleeps most of the way and waits out the last moment, so frames start on time.
+void SleepUntil(Steady::time_point when) {
+    while (true) {
+        const auto left = when - Steady::now();
+        if (left <= Steady::duration::zero()) return;
+        if (left > std::chrono::milliseconds(2))
+            std::this_thread::sleep_for(left - std::chrono::milliseconds(1));
+        else
+            std::this_thread::yield();
+    }
+}
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", s);
+    return text;
+}
+
+} // namespace
+
+void Screenshot::Take(GLRenderer& renderer, double realTime) {
+    std::string error;
+    auto picture = renderer.Capture(error);
+    if (picture && WritePng(file_, *picture, error)) {
+        state_ = State::Written;
+        Log::Info("Screenshot of the frame at " + Seconds(realTime) + " s written to " + file_);
+        return;
+    }
+    state_ = State::Failed;
+    Log::Error("No screenshot: " + error);
+}
+
+HeadlessScreenshot::HeadlessScreenshot(const Options& options)
+    : shot_(options.screenshot, options.screenshotAt.value_or(0)) {}
+
+HeadlessScreenshot::~HeadlessScreenshot() {
+    renderer_.reset(); // its GL objects go while the window's context is still there
+}
+
+std::unique_ptr<HeadlessScreenshot> HeadlessScreenshot::Open(const Options& options, std::string& error) {
+    std::unique_ptr<HeadlessScreenshot> s(new HeadlessScreenshot(options));
+    Window::Settings settings;
+    settings.screenWidth = options.screenWidth;
+    settings.screenHeight = options.screenHeight;
+    settings.hidden = true;
+    s->window_ = Window::Open(settings, error);
+    if (!s->window_) {
+        error = "--screenshot needs OpenGL 3.3 (a display, Xvfb or software GL): " + error;
+        return nullptr;
+    }
+    s->renderer_ = GLRenderer::Create(error);
+    if (!s->renderer_) return nullptr;
+    return s;
+}
+
+void HeadlessScreenshot::Attach(Engine& engine) {
+    engine.AddStageHook(Engine::Stage::Draw, [this, &engine] {
+        const double t = engine.clock().realTime;
+        if (shot_.Due(t)) shot_.Take(*renderer_, t);
+    });
+}
+
+int RunWindowed(const Options& options, const GameHooks& hooks) {
+    std::optional<InputScript> script;
+    std::string error;
+    if (!options.input.empty()) {
+        script = InputScript::Load(options.input, error);
+        if (!script) {
+            std::fprintf(stderr, "vantro: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    Window::Settings settings;
+    settings.screenWidth = options.screenWidth;
+    settings.screenHeight = options.screenHeight;
+    auto window = Window::Open(settings, error);
+    if (!window) {
+        std::fprintf(stderr,
+                     "vantro: cannot open the game window: %s\n"
+                     "Without a display, play it with --headless (or in a virtual one: xvfb-run -a).\n",
+                     error.c_str());
+        return 1;
+    }
+    auto renderer = GLRenderer::Create(error);
+    if (!renderer) {
+        std::fprintf(stderr, "vantro: cannot draw in the window: %s\n", error.c_str());
+        return 1;
+    }
+    SdlServices services;
+    std::optional<Screenshot> shot;
+    if (!options.screenshot.empty()) shot.emplace(options.screenshot, options.screenshotAt.value_or(0));
+
+    int code = 0;
+    {
+        Engine engine;
+        InstallCanvasProjection();
+        engine.AddStageHook(Engine::Stage::Draw, [&] {
+            const double t = engine.clock().realTime;
+            if (shot && shot->Due(t)) shot->Take(*renderer, t);
+            renderer->DrawFrame(0, window->DrawableSize(), window->Picture());
+        });
+        engine.Scenes().SetBuildScenes(hooks.buildScenes);
+        if (!engine.Scenes().LoadSceneNow(0)) {
+            std::fprintf(stderr, "vantro: cannot load the boot scene from %s\n",
+                         Resources::ContentRoot().c_str());
+            return 1;
+        }
+
+        auto last = Steady::now();
+        auto next = last;
+        while (!Application::QuitRequested()) {
+            window->PumpEvents([&services](const SDL_Event& e) { services.HandleEvent(e); });
+            if (window->CloseRequested()) break;
+            window->SetVSync(Application::VSyncCount());
+
+            const auto now = Steady::now();
+            const double delta = std::chrono::duration<double>(now - last).count();
+            last = now;
+            if (script) script->FeedDue(engine.clock().realTime + delta, hooks.locate);
+            engine.RunFrame(delta);
+            window->Swap();
+            if (hooks.afterFrame) hooks.afterFrame();
+            // The time a message box stood open is not the game's: the next frame starts afresh.
+            if (services.ShowQueuedAlerts(window->Handle())) last = next = Steady::now();
+
+            if (options.seconds && engine.clock().realTime + 1e-9 >= *options.seconds) break;
+            if (options.levels && hooks.finishedLevels && hooks.finishedLevels() >= *options.levels) break;
+            if (shot && shot->Done() && !options.seconds && !options.levels) break;
+
+            // With vertical sync on, the swap keeps the pace; otherwise the target frame rate does.
+            const int fps = Application::TargetFrameRate();
+            if (fps > 0 && Application::VSyncCount() <= 0) {
+                const auto period =
+                    std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(1.0 / fps));
+                next += period;
+                const auto after = Steady::now();
+                if (next + period < after) next = after; // far behind: no rush to catch up
+                SleepUntil(next);
+            } else {
+                next = Steady::now();
+            }
+        }
+        if (!options.dump.empty()) {
+            std::ofstream out(options.dump);
+            if (!out)
+                Log::Error("Cannot write the dump to " + options.dump);
+            else
+                out << DumpScenes().dump(1) << '\n';
+        }
+        if (shot && !shot->Done()) {
+            Log::Error("No screenshot: the run ended before " + Seconds(shot->At()) + " s");
+            code = 1;
+        }
+        if (shot && shot->Failed()) code = 1;
+    }
+    return code;
+}
+
+} // namespace engine

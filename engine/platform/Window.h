@@ -1,0 +1,76 @@
+// The game's window: an SDL2 window with an OpenGL 3.3 core context, showing the game's screen in
+// portrait, and the player's mouse, touches and keys fed to Input as the game's primary pointer.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/platform/Letterbox.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+
+class Window {
+public:
+    struct Settings {
+        int screenWidth = 720; // the game's screen in pixels; the window shows it whole at any size
+        int screenHeight = 1280;
+        std::string title = "Vantro";
+        // No window on the desktop, only its drawing context: screenshots of headless runs. Without a
+        // display it draws through SDL's offscreen driver (software GL through EGL).
+        bool hidden = false;
+    };
+
+    // Opens the window and makes its GL context current. Null, with the reason in `error`, when there
+    // is no display or no OpenGL 3.3 core.
+    static std::unique_ptr<Window> Open(const Settings& settings, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Takes the window's waiting events: pointer, keys and typed text go to Input; closing the window
+    // marks it closed. `observer` also sees every event (game controllers coming and going).
+    void PumpEvents(const std::function<void(const SDL_Event&)>& observer = {});
+    bool CloseRequested() const { return closeRequested_; }
+
+    // The drawing area in pixels (larger than the window's size on high-density displays).
+    glm::ivec2 DrawableSize() const;
+    // Where the game's screen is drawn in the drawing area, from its lower left.
+    PixelRect Picture() const;
+    // Window points (origin upper left, as the window's events give them) to screen pixels.
+    glm::vec2 WindowToScreen(glm::vec2 windowPoint) const;
+
+    // 0: vertical sync off; 1 or more: on. Quietly stays as it is where the driver has no say.
+    void SetVSync(int count);
+    void Swap();
+    SDL_Window* Handle() const { return window_; }
+    // The video driver in use ("x11", "wayland", "offscreen").
+    static std::string VideoDriver();
+
+    // Handles one event as PumpEvents would (tests inject their own).
+    void HandleEvent(const SDL_Event& event);
+
+private:
+    Window() = default;
+    PointerMap CurrentPointerMap() const;
+    void Press(glm::vec2 windowPoint, int button);
+    void Release(glm::vec2 windowPoint, int button);
+    void Move(glm::vec2 windowPoint);
+    void ReleaseAll();
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr; // SDL_GLContext
+    glm::ivec2 screen_{720, 1280};
+    bool closeRequested_ = false;
+    int vsync_ = -2;                             // not set yet
+    bool buttonHeld_[3] = {false, false, false}; // pressed on the picture, not yet released
+    long long finger_ = -1;                      // the touch that is the primary pointer
+    bool fingerHeld_ = false;
+    glm::vec2 last_{0.0f}; // the last screen point fed
+};
+
+} // namespace engine

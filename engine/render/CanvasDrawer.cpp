@@ -1,0 +1,215 @@
+#include "engine/render/CanvasDrawer.h"
+
+#include <algorithm>
+
+#include "engine/canvas/Canvas.h"
+#include "engine/canvas/CanvasLayout.h"
+#include "engine/canvas/Image.h"
+#include "engine/canvas/Text.h"
+#include "engine/canvas/TextEffect.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/GLApi.h"
+#include "engine/render/ImageFile.h"
+
+namespace engine {
+namespace {
+
+// More copies than two effects make would be a content mistake; they are not drawn.
+constexpr std::size_t kMaxCopies = 25;
+
+bool SortsApart(const SceneObject& o) {
+    const auto* c = o.GetComponent<Canvas>();
+    return c && c->Enabled() && c->overrideSorting && !c->IsRootCanvas();
+}
+
+BatchVertex Vertex(const glm::mat4& toWorld, glm::vec2 local, glm::vec2 uv, const Color& color) {
+    return {glm::vec3(toWorld * glm::vec4(local, 0.0f, 1.0f)), uv, color};
+}
+
+Color CopyColor(const CanvasDrawer::Copy& copy, const Color& own) {
+    if (copy.ownColor) return own;
+    // An effect fades with its graphic.
+    return {copy.color.r, copy.color.g, copy.color.b, copy.color.a * own.a};
+}
+
+} // namespace
+
+CanvasDrawer::CanvasDrawer(SpriteBatch& batch) : batch_(batch) {}
+
+CanvasDrawer::~CanvasDrawer() {
+    for (auto& [name, texture] : sprites_)
+        if (texture) glDeleteTextures(1, &texture);
+}
+
+std::vector<CanvasDrawer::Copy> CanvasDrawer::CopiesFor(const SceneObject& object) {
+    std::vector<Copy> copies{Copy{}};
+    for (const auto& c : object.Components()) {
+        const auto* effect = dynamic_cast<const TextEffect*>(c.get());
+        if (!effect || !effect->Enabled()) continue;
+        const glm::vec2 d = effect->effectDistance;
+        std::vector<glm::vec2> offsets;
+        if (dynamic_cast<const Outline*>(effect))
+            offsets = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
+        else
+            offsets = {d};
+        std::vector<Copy> next;
+        for (const glm::vec2 o : offsets)
+            for (const Copy& k : copies) next.push_back(Copy{k.offset + o, false, effect->effectColor});
+        next.insert(next.end(), copies.begin(), copies.end());
+        if (next.size() > kMaxCopies) break;
+        copies = std::move(next);
+    }
+    return copies;
+}
+
+unsigned CanvasDrawer::SpriteTexture(const std::string& name) {
+    if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+    unsigned& texture = sprites_[name];
+    std::string error;
+    const auto file = SpriteFile(name, error);
+    const auto picture = file ? ReadPng(*file, error) : std::nullopt;
+    if (!picture) {
+        Log::Error("Sprite '" + name + "' is drawn as a plain rectangle: " + error);
+        return texture;
+    }
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 picture->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+FontAtlas* CanvasDrawer::AtlasFor(const std::string& fontName) {
+    const auto face = FontLibrary::Face(fontName);
+    if (!face) return nullptr;
+    auto& atlas = atlases_[face.get()];
+    if (!atlas) atlas = std::make_unique<FontAtlas>(face);
+    return atlas.get();
+}
+
+void CanvasDrawer::DrawEntry(Canvas& entry) {
+    DrawTree(entry.sceneObject(), true);
+}
+
+void CanvasDrawer::DrawTree(SceneObject& object, bool entryRoot) {
+    if (!object.ActiveInHierarchy()) return;
+    if (!entryRoot && SortsApart(object)) return;
+    DrawObject(object);
+    for (const auto& child : object.Children()) DrawTree(*child, false);
+}
+
+void CanvasDrawer::DrawObject(SceneObject& object) {
+    Rect rect;
+    glm::mat4 toWorld(1.0f);
+    std::vector<Copy> copies;
+    bool prepared = false;
+    for (const auto& c : object.Components()) {
+        auto* image = dynamic_cast<Image*>(c.get());
+        auto* text = image ? nullptr : dynamic_cast<Text*>(c.get());
+        if ((!image && !text) || !c->IsActiveAndEnabled()) continue;
+        if (!prepared) {
+            rect = LocalRectOf(object);
+            toWorld = object.transform().LocalToWorld();
+            copies = CopiesFor(object);
+            prepared = true;
+        }
+        if (image)
+            DrawImage(*image, rect, toWorld, copies);
+        else
+            DrawText(*text, rect, toWorld, copies);
+    }
+}
+
+void CanvasDrawer::DrawImage(Image& image, const Rect& rect, const glm::mat4& toWorld,
+                             const std::vector<Copy>& copies) {
+    if (image.color.a <= 0) return;
+    const std::vector<glm::vec2> polygon = image.VisiblePolygon(rect);
+    if (polygon.size() < 3) return;
+    const unsigned texture = image.sprite.empty() ? 0 : SpriteTexture(image.sprite);
+    // The sprite covers the whole rectangle; a fill shows the part of it under the polygon.
+    auto uv = [&](glm::vec2 p) {
+        return glm::vec2((p.x - rect.min.x) / rect.size.x, 1.0f - (p.y - rect.min.y) / rect.size.y);
+    };
+    for (const Copy& copy : copies) {
+        const Color color = CopyColor(copy, image.color);
+        if (color.a <= 0) continue;
+        const BatchVertex first = Vertex(toWorld, polygon[0] + copy.offset, uv(polygon[0]), color);
+        for (std::size_t i = 1; i + 1 < polygon.size(); ++i)
+            batch_.Triangle(first, Vertex(toWorld, polygon[i] + copy.offset, uv(polygon[i]), color),
+                            Vertex(toWorld, polygon[i + 1] + copy.offset, uv(polygon[i + 1]), color),
+                            texture);
+    }
+}
+
+void CanvasDrawer::DrawText(Text& text, const Rect& rect, const glm::mat4& toWorld,
+                            const std::vector<Copy>& copies) {
+    if (text.text.empty() || text.color.a <= 0) return;
+    FontAtlas* atlas = AtlasFor(text.font);
+    if (!atlas) return;
+    const FontFace& face = atlas->Face();
+    const TextLayout& layout = text.Layout();
+    const float size = static_cast<float>(layout.fontSize);
+    const int anchor = static_cast<int>(text.alignment);
+    const int row = anchor / 3, column = anchor % 3; // upper, middle, lower; left, centre, right
+    const bool wrap = text.horizontalOverflow == HorizontalWrapMode::Wrap;
+
+    const float block = layout.lineHeight * static_cast<float>(layout.lines.size());
+    const float top = row == 0   ? rect.Max().y
+                      : row == 1 ? rect.Center().y + block * 0.5f
+                                 : rect.min.y + block;
+    const float ascent = face.Ascent() * size, descent = face.Descent() * size;
+
+    quads_.clear();
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        std::u32string line = DecodeUtf8(layout.lines[i].text);
+        while (!line.empty() && line.back() == U' ') line.pop_back();
+        if (line.empty()) continue;
+        // The layout broke the lines; the font's own widths place the glyphs. A line the font draws
+        // wider than a wrapping box is narrowed to fit it.
+        const float width = face.LineWidth(line) * size;
+        const float squeeze = wrap && width > rect.size.x && width > 0 ? rect.size.x / width : 1.0f;
+        const float drawn = width * squeeze;
+        float pen = column == 0   ? rect.min.x
+                    : column == 1 ? rect.Center().x - drawn * 0.5f
+                                  : rect.Max().x - drawn;
+        const float lineTop = top - layout.lineHeight * static_cast<float>(i);
+        const float baseline = lineTop - (layout.lineHeight - (ascent - descent)) * 0.5f - ascent;
+        int previous = -1;
+        for (char32_t c : line) {
+            if (c < 0x20) continue;
+            const int g = face.GlyphIndex(c);
+            if (previous >= 0) pen += face.Kerning(previous, g) * size * squeeze;
+            const FontAtlas::Glyph& glyph = atlas->Get(g);
+            if (glyph.drawn) {
+                const glm::vec2 min(pen + glyph.left * size * squeeze,
+                                    baseline + (glyph.top - glyph.height) * size);
+                const glm::vec2 max(min.x + glyph.width * size * squeeze, baseline + glyph.top * size);
+                quads_.push_back({min, max, glyph.uvMin, glyph.uvMax});
+            }
+            pen += face.Advance(g) * size * squeeze;
+            previous = g;
+        }
+    }
+
+    for (const Copy& copy : copies) {
+        const Color color = CopyColor(copy, text.color);
+        if (color.a <= 0) continue;
+        for (const GlyphQuad& q : quads_) {
+            const glm::vec2 lo = q.min + copy.offset, hi = q.max + copy.offset;
+            const BatchVertex corners[4] = {Vertex(toWorld, lo, {q.uvMin.x, q.uvMax.y}, color),
+                                            Vertex(toWorld, {hi.x, lo.y}, {q.uvMax.x, q.uvMax.y}, color),
+                                            Vertex(toWorld, hi, {q.uvMax.x, q.uvMin.y}, color),
+                                            Vertex(toWorld, {lo.x, hi.y}, {q.uvMin.x, q.uvMin.y}, color)};
+            batch_.Quad(corners, atlas->Texture(), SpriteBatch::Look::Distance);
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,71 @@
+// Draws the interface toolkit's canvases: images (colour, sprite, fills) and texts (font, size,
+// alignment, best fit), each with the shadow and outline effects on its object.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+#include "engine/canvas/RectTransform.h"
+#include "engine/core/VectorMath.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/SpriteBatch.h"
+
+namespace engine {
+
+class Canvas;
+class Image;
+class SceneObject;
+class Text;
+
+class CanvasDrawer {
+public:
+    // Needs a current GL context; draws through `batch`, which must outlive it.
+    explicit CanvasDrawer(SpriteBatch& batch);
+    ~CanvasDrawer();
+    CanvasDrawer(const CanvasDrawer&) = delete;
+    CanvasDrawer& operator=(const CanvasDrawer&) = delete;
+
+    // Draws one canvas entry of the event system's sorted list: the active objects from its own object
+    // down, in hierarchy order (an object's graphics before its children). Nested canvases that sort on
+    // their own are left to their own entry. The batch must have begun with the projection that turns
+    // the canvas's world space into the picture.
+    void DrawEntry(Canvas& entry);
+
+    // The texture of a sprite resource, read on first use; 0 when it cannot be read (said once per name).
+    unsigned SpriteTexture(const std::string& name);
+    // The glyph texture of a text's font; null when the font cannot be read.
+    FontAtlas* AtlasFor(const std::string& fontName);
+
+    // One drawn copy of a graphic: how far it is moved (in the graphic's units) and in which colour
+    // (the graphic's own when it has none). Effects add copies below the graphic.
+    struct Copy {
+        glm::vec2 offset{0.0f};
+        bool ownColor = true;
+        Color color{1.0f};
+    };
+    // The copies the enabled shadow and outline effects on an object make, bottom first, the graphic
+    // itself last. Each effect copies everything before it: an outline also outlines a shadow.
+    static std::vector<Copy> CopiesFor(const SceneObject& object);
+
+private:
+    void DrawTree(SceneObject& object, bool entryRoot);
+    void DrawObject(SceneObject& object);
+    void DrawImage(Image& image, const Rect& rect, const glm::mat4& toWorld, const std::vector<Copy>& copies);
+    void DrawText(Text& text, const Rect& rect, const glm::mat4& toWorld, const std::vector<Copy>& copies);
+
+    SpriteBatch& batch_;
+    std::map<std::string, unsigned, std::less<>> sprites_; // 0: could not be read
+    std::map<const FontFace*, std::unique_ptr<FontAtlas>> atlases_;
+
+    struct GlyphQuad {
+        glm::vec2 min, max;     // in the text's units
+        glm::vec2 uvMin, uvMax; // uvMin at the glyph picture's top left
+    };
+    std::vector<GlyphQuad> quads_; // reused from text to text
+};
+
+} // namespace engine

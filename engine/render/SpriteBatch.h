@@ -1,0 +1,64 @@
+// Textured, coloured triangles gathered and drawn in as few calls as the textures allow: the interface,
+// texts and particle billboards all go through it, in the order they are added.
+#pragma once
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/render/GLShader.h"
+
+namespace engine {
+
+struct BatchVertex {
+    glm::vec3 position{0.0f};
+    glm::vec2 uv{0.0f};
+    glm::vec4 color{1.0f};
+};
+
+class SpriteBatch {
+public:
+    // How a texture is read: as colours, or as a glyph's distance picture (the colour's alpha follows
+    // the glyph's outline, sharp at any size).
+    enum class Look { Picture, Distance };
+
+    // Needs a current GL context; false with the reason when the shaders cannot be made.
+    bool Create(std::string& error);
+    ~SpriteBatch();
+
+    // Starts a run of triangles seen through `projection` (drawn with the GL state the caller set).
+    void Begin(const glm::mat4& projection);
+    // One triangle; texture 0 draws plain colour.
+    void Triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, unsigned texture,
+                  Look look = Look::Picture);
+    // A quad of corners in order around it (lower left, lower right, upper right, upper left).
+    void Quad(const BatchVertex (&corners)[4], unsigned texture, Look look = Look::Picture);
+    // Draws what was added since the last flush.
+    void Flush();
+    void End() { Flush(); }
+
+    // A white pixel, and a soft round spot for particles.
+    unsigned WhiteTexture() const { return white_; }
+    unsigned SpotTexture() const { return spot_; }
+    // Triangles drawn since the counter was last cleared.
+    long long Triangles() const { return triangles_; }
+    void ClearCount() { triangles_ = 0; }
+
+private:
+    void Use(unsigned texture, Look look);
+
+    ShaderProgram program_;
+    int projectionAt_ = -1, distanceAt_ = -1, textureAt_ = -1;
+    unsigned vao_ = 0, vbo_ = 0;
+    std::size_t capacity_ = 0; // vertices the buffer holds
+    unsigned white_ = 0, spot_ = 0;
+    std::vector<BatchVertex> vertices_;
+    unsigned texture_ = 0;
+    Look look_ = Look::Picture;
+    glm::mat4 projection_{1.0f};
+    long long triangles_ = 0;
+};
+
+} // namespace engine
