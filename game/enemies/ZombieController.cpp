@@ -134,7 +134,13 @@ void ZombieController::OnUpdate() {
             animator->speed = animatorSpeed;
         }
     }
-    if (agent) agent->SetDestination(target);
+    if (!agent) return;
+    // Standing, the zombie drops its path rather than walking to where it is: the crowd would go on
+    // spreading a group that has reached its goal, and the zombies would drift.
+    if (LevelBeingPlayed())
+        agent->SetDestination(target);
+    else
+        agent->ResetPath();
 }
 
 void ZombieController::OnTriggerEnter(engine::Collider& other) {
