@@ -3,9 +3,12 @@
 
 #include <vector>
 
+#include <glm/geometric.hpp>
+
 #include "engine/animation/AnimationEvents.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Curve.h"
+#include "engine/core/VectorMath.h"
 #include "engine/navigation/NavigationAgent.h"
 
 using StandardAssets::SA;
@@ -138,6 +141,47 @@ TEST_F(Zombies, TheAttackClipsDamageEventHitsTheBaseWithTheZombiesDamage) {
         EXPECT_EQ(base.Health(), before - z.ActiveZombie()->Damage()) << engine::EnumName(type);
         EXPECT_EQ(engine::AnimationEvents::Raise(z.ActiveZombie()->sceneObject(), "ChangeAttack"), 1);
         EXPECT_EQ(base.Health(), before - z.ActiveZombie()->Damage());
+    }
+}
+
+TEST_F(Zombies, InsideTheBaseVolumeAZombieTurnsToTheBaseAndHitsItOncePerAttackCycle) {
+    PlayerBase& base = MakeBase(1000);
+    ZombieController& z = SpawnZombie(Type::Zombie1, {0, 0, -1.5f});
+    z.ActiveZombie()->attackSpeedCurve = engine::Curve::Constant(1);
+    z.ActiveZombie()->speedCurve = engine::Curve::Constant(1);      // one attack cycle per second
+    z.transform().SetRotation(engine::LookRotation(engine::kBack)); // turned away from the base
+    const auto facing = [&] { return glm::dot(z.transform().Forward(), engine::kForward); };
+    engine.RunFrame(kDt);
+    engine.RunFrame(kDt); // the trigger contact is reported after the physics step
+    engine::Animator& animator = *z.ActiveZombie()->animator;
+    EXPECT_TRUE(animator.GetBool("Attack"));
+    EXPECT_FALSE(animator.GetBool("Run"));
+    EXPECT_LT(facing(), 0.5f); // turning, not snapped round
+    Run(0.5);
+    EXPECT_GT(facing(), 0.99f);
+    const int before = base.Health();
+    Run(3);
+    EXPECT_EQ(before - base.Health(), 3 * z.ActiveZombie()->Damage());
+}
+
+TEST_F(Zombies, TheAttackRunsAtSpeedTimesModifierTimesAttackSpeed) {
+    PlayerBase& base = MakeBase(100000);
+    struct Case {
+        float speed, modifier, attackSpeed;
+        int hitsIn3s;
+    };
+    const Case cases[] = {{1, 1, 1, 3}, {1, 1, 2, 6}, {2, 1, 1, 6}, {1, 2, 1, 6}, {0.5f, 2, 2, 6}};
+    for (const auto& c : cases) {
+        ZombieController& z = SpawnZombie(Type::Zombie1, {0, 0, -1.5f});
+        z.speedModifier = c.modifier;
+        z.ActiveZombie()->speedCurve = engine::Curve::Constant(c.speed);
+        z.ActiveZombie()->attackSpeedCurve = engine::Curve::Constant(c.attackSpeed);
+        Run(0.2);
+        const int before = base.Health();
+        Run(3);
+        EXPECT_EQ(before - base.Health(), c.hitsIn3s * z.ActiveZombie()->Damage())
+            << c.speed << " " << c.modifier << " " << c.attackSpeed;
+        z.sceneObject().SetActive(false);
     }
 }
 
