@@ -1,0 +1,293 @@
+#include "game/player/MapBuilder.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "engine/core/Component.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/VectorMath.h"
+#include "game/player/Cell.h"
+#include "game/player/GridManager.h"
+#include "game/player/TextureLevel.h"
+#include "game/player/Wall.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Numbers as a designer would write them: 90 rather than 89.99999237060547.
+double Tidy(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", v);
+    const double t = std::strtod(text, nullptr);
+    return t == 0.0 ? 0.0 : t; // no -0
+}
+void TidyNumbers(json& j) {
+    if (j.is_number_float())
+        j = Tidy(j.get<double>());
+    else if (j.is_array() || j.is_object())
+        for (auto& e : j) TidyNumbers(e);
+}
+json Vec(const glm::vec3& v) {
+    return json::array({Tidy(v.x), Tidy(v.y), Tidy(v.z)});
+}
+
+json WriteTree(const engine::SceneObject& o, const engine::WriteContext& ctx) {
+    json out = json::object();
+    out["name"] = o.name;
+    if (o.tag != "Untagged") out["tag"] = o.tag;
+    if (o.layer != 0) {
+        const std::string name = engine::TemplateBuilder::LayerName(o.layer);
+        out["layer"] = name == std::to_string(o.layer) ? json(o.layer) : json(name);
+    }
+    if (!o.ActiveSelf()) out["active"] = false;
+    const engine::Transform& t = o.transform();
+    json transform = json::object();
+    if (!engine::VectorEquals(t.localPosition, glm::vec3(0.0f))) transform["position"] = Vec(t.localPosition);
+    if (glm::abs(glm::dot(t.localRotation, glm::quat(1, 0, 0, 0))) < 0.999999f)
+        transform["rotation"] = Vec(engine::EulerDegrees(t.localRotation));
+    if (!engine::VectorEquals(t.localScale, glm::vec3(1.0f))) transform["scale"] = Vec(t.localScale);
+    if (!transform.empty()) out["transform"] = std::move(transform);
+
+    json components = json::array();
+    for (const auto& c : o.Components()) {
+        const engine::ComponentType* type = engine::TypeRegistry::Get().Find(typeid(*c));
+        if (!type) continue; // not content: nothing a file could name
+        json jc = json::object();
+        jc["type"] = type->name;
+        if (!c->Enabled()) jc["enabled"] = false;
+        // Only what differs from a fresh component, so the file reads like one a designer wrote.
+        const std::unique_ptr<engine::Component> fresh = type->create();
+        const json now = type->fields->Write(type->fieldsObject(c.get()), ctx);
+        const json defaults = type->fields->Write(type->fieldsObject(fresh.get()), ctx);
+        json fields = json::object();
+        for (const auto& [key, value] : now.items())
+            if (!defaults.contains(key) || defaults[key] != value) fields[key] = value;
+        TidyNumbers(fields);
+        if (!fields.empty()) jc["fields"] = std::move(fields);
+        components.push_back(std::move(jc));
+    }
+    if (!components.empty()) out["components"] = std::move(components);
+    json children = json::array();
+    for (const auto& child : o.Children()) children.push_back(WriteTree(*child, ctx));
+    if (!children.empty()) out["children"] = std::move(children);
+    return out;
+}
+
+// Builds the objects of templates for the map, reading each template once.
+class Placer {
+public:
+    explicit Placer(MapBuilder::Result& result) : result_(result) {}
+
+    std::unique_ptr<engine::SceneObject> Build(const engine::TemplateRef& ref, const std::string& role) {
+        if (ref.Empty()) {
+            result_.errors.push_back("no " + role + " template is set");
+            return nullptr;
+        }
+        auto& doc = docs_[ref.name];
+        if (!doc) {
+            std::string error;
+            doc = engine::Resources::LoadJson(ref.name, &error);
+            if (!doc) {
+                result_.errors.push_back("the " + role + " template: " + error);
+                return nullptr;
+            }
+        }
+        auto built = engine::TemplateBuilder::Build(*doc, ref.name);
+        if (!built.errors.empty() || built.roots.size() != 1) {
+            for (auto& e : built.errors) result_.errors.push_back(std::move(e));
+            if (built.roots.size() != 1)
+                result_.errors.push_back(ref.name + ": a template has exactly one root object");
+            docs_[ref.name] = nullptr; // reported once is enough; the next try reports again
+            return nullptr;
+        }
+        return std::move(built.roots.front());
+    }
+
+private:
+    MapBuilder::Result& result_;
+    std::map<std::string, std::shared_ptr<const json>> docs_;
+};
+
+std::string CellName(const char* kind, int x, int y) {
+    return std::string(kind) + " " + std::to_string(x) + " " + std::to_string(y);
+}
+
+// Where the cells of a layout go, and the road rule that shapes them.
+struct Layout {
+    const TextureLevel& level;
+    float cellSize;
+    glm::vec3 offset;
+};
+
+glm::vec3 CellCentre(const Layout& l, int x, int y) {
+    return l.offset + glm::vec3(static_cast<float>(x) * l.cellSize, 0.0f, static_cast<float>(y) * l.cellSize);
+}
+
+bool PlaceCell(Placer& placer, const Layout& l, int x, int y, engine::SceneObject& map,
+               MapBuilder::Result& r) {
+    auto cell = placer.Build(l.level.cell, "cell");
+    if (!cell) return false;
+    Cell* shape = cell->GetComponent<Cell>();
+    if (!shape) {
+        r.errors.push_back("the cell template '" + l.level.cell.name + "' has no Cell on its root object");
+        return false;
+    }
+    if (shape->roads.size() != 4) {
+        r.errors.push_back("the cell template '" + l.level.cell.name + "' needs four road variants, it has " +
+                           std::to_string(shape->roads.size()));
+        return false;
+    }
+    const TextureLevel::RoadType road = l.level.CheckAround(x, y);
+    cell->name = CellName("Road", x, y);
+    cell->transform().localPosition = CellCentre(l, x, y);
+    shape->ChangeType(road.type, road.rotation);
+    map.AddChild(std::move(cell));
+    ++r.cells;
+    return true;
+}
+
+bool PlaceWall(Placer& placer, const Layout& l, int x, int y, bool hidden, engine::SceneObject& map,
+               MapBuilder::Result& r) {
+    auto wall = placer.Build(l.level.wall, "wall");
+    if (!wall) return false;
+    Wall* w = wall->GetComponent<Wall>();
+    if (!w) {
+        r.errors.push_back("the wall template '" + l.level.wall.name + "' has no Wall on its root object");
+        return false;
+    }
+    wall->name = CellName("Wall", x, y);
+    wall->transform().localPosition = CellCentre(l, x, y);
+    w->Hide(hidden);
+    map.AddChild(std::move(wall));
+    ++r.walls;
+    return true;
+}
+
+// Runs the layout on a level root that reference paths start at, then writes the map.
+template <class Fill> MapBuilder::Result Run(const std::string& levelRoot, Fill&& fill) {
+    MapBuilder::Result r;
+    auto root = std::make_unique<engine::SceneObject>(levelRoot);
+    engine::SceneObject& map = root->AddChild(std::make_unique<engine::SceneObject>("Map"));
+    Placer placer(r);
+    fill(placer, map, r);
+    if (!r.errors.empty()) return r;
+    r.map = MapBuilder::WriteObject(map);
+    return r;
+}
+
+bool CellSizeOk(float cellSize, MapBuilder::Result& r) {
+    if (std::isfinite(cellSize) && cellSize > 0) return true;
+    r.errors.push_back("the cell size must be a number above 0");
+    return false;
+}
+
+} // namespace
+
+json MapBuilder::WriteObject(const engine::SceneObject& object) {
+    engine::WriteContext ctx;
+    ctx.pathOf = [](const engine::SceneObject& o) { return engine::HierarchyPath(o); };
+    return WriteTree(object, ctx);
+}
+
+MapBuilder::Result MapBuilder::FromTexture(const TextureLevel& settings, const std::string& levelRoot) {
+    return Run(levelRoot, [&](Placer& placer, engine::SceneObject& map, Result& r) {
+        if (!CellSizeOk(settings.cellSize, r)) return;
+        const RoadTexture& image = settings.Texture();
+        if (image.Width() == 0) {
+            r.errors.push_back("the road map '" + settings.texture + "' has no pixels");
+            return;
+        }
+        const Layout l{settings, settings.cellSize, settings.offset};
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x) {
+                const engine::Color c = image.GetPixel(x, y);
+                if (engine::VectorEquals(c, settings.roadColor)) {
+                    if (!PlaceCell(placer, l, x, y, map, r)) return;
+                    if (x == 0 || y == 0 || x == image.Width() - 1 || y == image.Height() - 1)
+                        r.warnings.push_back(
+                            "the road at pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                            ") reaches the edge of the map: the car finds no wall beyond it");
+                } else if (engine::VectorEquals(c, settings.wallColor)) {
+                    if (!PlaceWall(placer, l, x, y, false, map, r)) return;
+                } else if (engine::VectorEquals(c, settings.towerColor)) {
+                    auto tower = placer.Build(settings.tower, "tower");
+                    if (!tower) return;
+                    tower->name = CellName("Tower", x, y);
+                    tower->transform().localPosition = CellCentre(l, x, y);
+                    map.AddChild(std::move(tower));
+                    ++r.towers;
+                }
+            }
+        if (r.cells == 0) r.warnings.push_back("no pixel has the road colour: the map has no road");
+    });
+}
+
+MapBuilder::Result MapBuilder::FromGrid(const GridManager& settings, const std::string& levelRoot) {
+    return Run(levelRoot, [&](Placer& placer, engine::SceneObject& map, Result& r) {
+        if (!CellSizeOk(settings.cellSize, r)) return;
+        if (settings.width < 1 || settings.length < 1 || settings.width > RoadTexture::kMaxSide ||
+            settings.length > RoadTexture::kMaxSide) {
+            r.errors.push_back("the grid is " + std::to_string(settings.width) + " x " +
+                               std::to_string(settings.length) + " cells; each side must be 1 to " +
+                               std::to_string(RoadTexture::kMaxSide));
+            return;
+        }
+        // Every cell is road: the same road rule gives the edges and corners their shapes.
+        TextureLevel level;
+        level.cell = settings.cell;
+        level.wall = settings.wall;
+        level.SetTexture(RoadTexture(settings.width, settings.length, level.roadColor));
+        const Layout l{level, settings.cellSize, settings.offet};
+        for (int y = 0; y < settings.length; ++y)
+            for (int x = 0; x < settings.width; ++x)
+                if (!PlaceCell(placer, l, x, y, map, r)) return;
+        if (!settings.surroundingWalls) return;
+        if (settings.back)
+            for (int x = 0; x < settings.width; ++x)
+                if (!PlaceWall(placer, l, x, -1, settings.hideBackWalls, map, r)) return;
+        if (settings.front)
+            for (int x = 0; x < settings.width; ++x)
+                if (!PlaceWall(placer, l, x, settings.length, settings.hideFrontWalls, map, r)) return;
+        if (settings.left)
+            for (int y = 0; y < settings.length; ++y)
+                if (!PlaceWall(placer, l, -1, y, settings.hideLeftWalls, map, r)) return;
+        if (settings.right)
+            for (int y = 0; y < settings.length; ++y)
+                if (!PlaceWall(placer, l, settings.width, y, settings.hideRightWalls, map, r)) return;
+    });
+}
+
+json MapBuilder::PutIntoLevel(const json* existing, const std::string& levelRoot, const json& map,
+                              std::string& error) {
+    if (!existing)
+        return json{{"objects", json::array({json{{"name", levelRoot}, {"children", json::array({map})}}})}};
+    if (!existing->is_object() || !existing->contains("objects") || !(*existing)["objects"].is_array() ||
+        (*existing)["objects"].size() != 1 || !(*existing)["objects"][0].is_object()) {
+        error = "not a level template: it needs {\"objects\": [one root object]}";
+        return nullptr;
+    }
+    json doc = *existing;
+    json& root = doc["objects"][0];
+    if (root.value("name", std::string()) != levelRoot) {
+        error =
+            "the level's root object is '" + root.value("name", std::string()) + "', not '" + levelRoot + "'";
+        return nullptr;
+    }
+    if (!root.contains("children")) root["children"] = json::array();
+    json& children = root["children"];
+    if (!children.is_array()) {
+        error = "the level's root object has \"children\" that are not a list";
+        return nullptr;
+    }
+    for (auto& child : children)
+        if (child.is_object() && child.value("name", std::string()) == "Map") {
+            child = map;
+            return doc;
+        }
+    children.insert(children.begin(), map);
+    return doc;
+}
