@@ -154,5 +154,6 @@ void RegisterGameComponents() {
     // Road cells are the ground the zombies walk on; walls and obstacles stop the car's ray.
     engine::TemplateBuilder::SetLayerName(8, "Ground");
     engine::TemplateBuilder::SetLayerName(9, "Obstacle");
+    engine::TemplateBuilder::SetLayerName(10, "Zombie");
     engine::TemplateBuilder::SetLayerName(11, "Player");
 }

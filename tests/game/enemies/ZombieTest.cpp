@@ -29,6 +29,7 @@ TEST_F(Zombies, TheTemplateHasAVariantPerTypeAndASpawnShowsOnlyThatOne) {
         ASSERT_EQ(z.zombies.size(), 3u);
         EXPECT_TRUE(z.sceneObject().ActiveSelf());
         EXPECT_TRUE(z.sceneObject().CompareTag("Zombie"));
+        EXPECT_EQ(z.sceneObject().layer, 10);
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_EQ(z.zombies[i]->sceneObject().ActiveSelf(), i == c.shown)
                 << engine::EnumName(c.type) << " " << i;
