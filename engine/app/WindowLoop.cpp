@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include "engine/app/InputScript.h"
+#include "engine/canvas/CanvasLayout.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -168,10 +169,14 @@ int RunWindowed(const Options& options, const GameHooks& hooks) {
         }
         if (!options.dump.empty()) {
             std::ofstream out(options.dump);
-            if (!out)
+            if (!out) {
                 Log::Error("Cannot write the dump to " + options.dump);
-            else
-                out << DumpScenes().dump(1) << '\n';
+            } else {
+                // As a headless run writes it: the scenes, and where each active control sits.
+                nlohmann::json dump = DumpScenes();
+                dump["layout"] = DumpLayout();
+                out << dump.dump(1) << '\n';
+            }
         }
         if (shot && !shot->Done()) {
             Log::Error("No screenshot: the run ended before " + Seconds(shot->At()) + " s");

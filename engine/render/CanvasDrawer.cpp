@@ -8,6 +8,7 @@
 #include "engine/canvas/Text.h"
 #include "engine/canvas/TextEffect.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/ImageFile.h"
@@ -64,8 +65,10 @@ std::vector<CanvasDrawer::Copy> CanvasDrawer::CopiesFor(const SceneObject& objec
 }
 
 unsigned CanvasDrawer::SpriteTexture(const std::string& name) {
-    if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
-    unsigned& texture = sprites_[name];
+    // Known by where the name leads: another content folder may hold another picture of that name.
+    const std::string key = (Resources::ContentRoot() / "resources" / name).string();
+    if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
+    unsigned& texture = sprites_[key];
     std::string error;
     const auto file = SpriteFile(name, error);
     const auto picture = file ? ReadPng(*file, error) : std::nullopt;

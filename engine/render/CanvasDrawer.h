@@ -58,7 +58,7 @@ private:
     void DrawText(Text& text, const Rect& rect, const glm::mat4& toWorld, const std::vector<Copy>& copies);
 
     SpriteBatch& batch_;
-    std::map<std::string, unsigned, std::less<>> sprites_; // 0: could not be read
+    std::map<std::string, unsigned, std::less<>> sprites_; // by file; 0: could not be read
     std::map<const FontFace*, std::unique_ptr<FontAtlas>> atlases_;
 
     struct GlyphQuad {

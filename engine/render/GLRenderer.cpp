@@ -221,6 +221,7 @@ void GLRenderer::DrawFrame(unsigned framebuffer, glm::ivec2 targetSize, const Pi
         const glm::mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
         if (!world.empty()) DrawCanvasEntries(world, viewProjection, true);
         if (!bound.empty()) {
+            glDepthMask(GL_TRUE);
             glClear(GL_DEPTH_BUFFER_BIT);
             DrawCanvasEntries(bound,
                               glm::ortho(0.0f, static_cast<float>(Screen::Width()), 0.0f,
@@ -318,50 +319,80 @@ void GLRenderer::DrawMeshes(const Camera& camera, const glm::mat4& viewProjectio
 }
 
 void GLRenderer::DrawOutlines(const Camera& camera, const glm::mat4& viewProjection, const Target& target) {
-    bool started = false;
+    // Each highlight first marks where its renderers show in the stencil, then draws their pushed-out
+    // hulls everywhere but there: only the rim around the whole object remains, whatever its parts
+    // look like (see-through ones included).
+    int mark = 0;
     for (const Highlight* h : RenderWorld::Current().Highlights()) {
         if (!h->IsActiveAndEnabled() || !h->outline || h->outlineWidth <= 0 || h->outlineColor.a <= 0)
             continue;
+        std::vector<OutlinePart>& parts = outlineParts_;
+        parts.clear();
         for (const auto& ref : h->Renderers()) {
             const MeshRenderer* r = ref.Get();
             if (!r || !r->IsActiveAndEnabled() || !camera.DrawsLayer(r->sceneObject().layer)) continue;
             const auto model = r->GetModel();
             if (!model) continue;
-            if (!started) {
-                started = true;
-                outlineProgram_.Use();
-                glUniformMatrix4fv(outline_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-                // Only the hull's far side is drawn; the model's own faces hide all of it but the rim.
-                glEnable(GL_CULL_FACE);
-                glCullFace(GL_FRONT);
-                glEnable(GL_DEPTH_TEST);
-                glDepthFunc(GL_LEQUAL);
-                glDepthMask(GL_TRUE);
-                glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            }
-            const float pixels = h->outlineWidth * target.pixelsPerScreenPixel;
-            glUniform2f(outline_.width, 2.0f * pixels / static_cast<float>(target.picture.width),
-                        2.0f * pixels / static_cast<float>(target.picture.height));
-            const Color& c = h->outlineColor;
-            glUniform4f(outline_.color, c.r, c.g, c.b, c.a);
             const glm::mat4 placed = r->transform().LocalToWorld();
             for (const ModelPart& part : model->parts) {
                 const glm::mat4 m = placed * part.localMatrix;
                 if (std::abs(glm::determinant(glm::mat3(m))) < 1e-12f) continue;
-                const GpuMesh& gpu = Upload(part.mesh);
-                SetFrontFace(m);
-                glUniformMatrix4fv(outline_.model, 1, GL_FALSE, glm::value_ptr(m));
-                glUniformMatrix3fv(outline_.normalMatrix, 1, GL_FALSE, glm::value_ptr(NormalMatrix(m)));
-                glBindVertexArray(gpu.vao);
-                glDrawArrays(GL_TRIANGLES, 0, gpu.vertices);
-                ++counts_.outlines;
+                parts.push_back({&Upload(part.mesh), m});
             }
         }
+        if (parts.empty()) continue;
+        if (mark == 0 || mark == 255) {
+            glStencilMask(0xFF);
+            glClearStencil(0);
+            glClear(GL_STENCIL_BUFFER_BIT);
+            mark = 0;
+        }
+        ++mark;
+        glEnable(GL_STENCIL_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_CULL_FACE);
+
+        // The object's own pixels.
+        outlineProgram_.Use();
+        glUniformMatrix4fv(outline_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilFunc(GL_ALWAYS, mark, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        glCullFace(GL_BACK);
+        glUniform2f(outline_.width, 0, 0);
+        auto drawParts = [&] {
+            for (const OutlinePart& p : parts) {
+                SetFrontFace(p.model);
+                glUniformMatrix4fv(outline_.model, 1, GL_FALSE, glm::value_ptr(p.model));
+                glUniformMatrix3fv(outline_.normalMatrix, 1, GL_FALSE, glm::value_ptr(NormalMatrix(p.model)));
+                glBindVertexArray(p.gpu->vao);
+                glDrawArrays(GL_TRIANGLES, 0, p.gpu->vertices);
+            }
+        };
+        drawParts();
+
+        // The hulls around them, from behind.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilFunc(GL_NOTEQUAL, mark, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glCullFace(GL_FRONT);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        const float pixels = h->outlineWidth * target.pixelsPerScreenPixel;
+        glUniform2f(outline_.width, 2.0f * pixels / static_cast<float>(target.picture.width),
+                    2.0f * pixels / static_cast<float>(target.picture.height));
+        const Color& c = h->outlineColor;
+        glUniform4f(outline_.color, c.r, c.g, c.b, c.a);
+        drawParts();
+        counts_.outlines += static_cast<int>(parts.size());
     }
-    if (started) {
+    if (mark > 0) {
+        glDisable(GL_STENCIL_TEST);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
+        glDepthMask(GL_TRUE);
         glBindVertexArray(0);
     }
 }

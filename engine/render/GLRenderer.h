@@ -114,6 +114,11 @@ private:
         float distance; // from the camera, for drawing see-through parts back to front
     };
     std::vector<Drawn> solid_, seeThrough_; // reused from frame to frame
+    struct OutlinePart {
+        const GpuMesh* gpu;
+        glm::mat4 model;
+    };
+    std::vector<OutlinePart> outlineParts_;
 };
 
 } // namespace engine
