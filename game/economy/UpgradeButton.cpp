@@ -1,0 +1,70 @@
+#include "game/economy/UpgradeButton.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/canvas/Image.h"
+#include "engine/canvas/Text.h"
+#include "game/core/SA.h"
+#include "game/economy/UpgradeController.h"
+
+using StandardAssets::SA;
+
+namespace {
+
+// A cost is the curve truncated toward zero; a broken value reads 0 or the nearest end of the range.
+std::int32_t CostAt(const engine::Curve& curve, int level) {
+    const float v = std::trunc(curve.Evaluate(static_cast<float>(level)));
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+    if (v < -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+void SetActive(const engine::Ref<engine::SceneObject>& o, bool active) {
+    if (o) o->SetActive(active);
+}
+
+} // namespace
+
+void UpgradeButton::Fields(engine::FieldList<UpgradeButton>& f) {
+    f.Add("type", &UpgradeButton::type)
+        .Add("clickImage", &UpgradeButton::clickImage)
+        .Add("levelText", &UpgradeButton::levelText)
+        .Add("costText", &UpgradeButton::costText)
+        .Add("notEnoughtMoney", &UpgradeButton::notEnoughtMoney)
+        .Add("maxUpgrade", &UpgradeButton::maxUpgrade)
+        .Add("cost", &UpgradeButton::cost);
+}
+
+void UpgradeButton::UpdateButton() {
+    const StandardAssets::SaveData fresh;
+    const StandardAssets::SaveData& save = SA::SaveData ? *SA::SaveData : fresh;
+    if (const UpgradeController* c = UpgradeController::scr.Get()) {
+        const engine::Curve* upgrade = nullptr;
+        const engine::Curve* price = nullptr;
+        switch (type) {
+        case ButtonType::Health:
+            level = save.healthLevel, upgrade = &c->healthUpgradeCurve, price = &c->healthCostCurve;
+            break;
+        case ButtonType::Damage:
+            level = save.damageLevel, upgrade = &c->damageUpgradeCurve, price = &c->damageCostCurve;
+            break;
+        case ButtonType::Speed:
+            level = save.speedLevel, upgrade = &c->speedUpgradeCurve, price = &c->speedCostCurve;
+            break;
+        }
+        // A type outside the three keeps the values of the last refresh.
+        if (upgrade) {
+            cost = CostAt(*price, level);
+            max = upgrade->LastKeyTime() <= static_cast<float>(level);
+        }
+    }
+    enoughtMoney = cost <= save.coins;
+    SetActive(notEnoughtMoney, cost > save.coins);
+    SetActive(maxUpgrade, max);
+    if (engine::Image* image = clickImage.Get()) image->SetEnabled(enoughtMoney && !max);
+    if (levelText) levelText->text = max ? "MAX" : "LEVEL " + std::to_string(level + 1);
+    if (costText) costText->text = max ? "MAX" : std::to_string(cost);
+}
