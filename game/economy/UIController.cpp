@@ -5,6 +5,7 @@
 
 #include "engine/platform/Input.h"
 #include "game/core/SA.h"
+#include "game/towers/TowerMarket.h"
 
 using StandardAssets::SA;
 
@@ -33,6 +34,8 @@ void UIController::UpdateMoney(int value) {
     SA::SaveData->coins =
         static_cast<int>(static_cast<unsigned>(SA::SaveData->coins) + static_cast<unsigned>(value));
     if (coinText) coinText->text = std::to_string(SA::SaveData->coins);
+    // An open tower market switches its buy button at once.
+    if (TowerMarket* market = TowerMarket::scr.Get()) market->SetInfo();
 }
 
 void UIController::ShowWarning(int waveIndex) {
