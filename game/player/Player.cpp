@@ -8,6 +8,7 @@
 #include "engine/core/VectorMath.h"
 #include "engine/physics/Collider.h"
 #include "game/core/SA.h"
+#include "game/economy/UpgradeController.h"
 #include "game/enemies/ZombieController.h"
 #include "game/player/Car.h"
 #include "game/player/GridMovement.h"
@@ -44,10 +45,12 @@ void Player::Fields(engine::FieldList<Player>& f) {
 }
 
 const engine::Curve* Player::DamageCurve() {
-    return nullptr;
+    const UpgradeController* upgrades = UpgradeController::scr.Get();
+    return upgrades ? &upgrades->damageUpgradeCurve : nullptr;
 }
 const engine::Curve* Player::SpeedCurve() {
-    return nullptr;
+    const UpgradeController* upgrades = UpgradeController::scr.Get();
+    return upgrades ? &upgrades->speedUpgradeCurve : nullptr;
 }
 
 void Player::OnCreate() {
