@@ -8,6 +8,7 @@
 #include "game/core/LevelSpawnManager.h"
 #include "game/core/SA.h"
 #include "game/economy/UIController.h"
+#include "game/economy/UpgradeController.h"
 #include "game/enemies/Level.h"
 #include "game/enemies/PlayerBase.h"
 #include "game/player/GridMovement.h"
@@ -54,8 +55,10 @@ void GameManager::OnStart() {
 void GameManager::OnUpdate() {
     CheckHaptic();
     // The developer coin grant; saved with the next save.
-    if (engine::Input::GetKeyDown(engine::Key::Space))
+    if (engine::Input::GetKeyDown(engine::Key::Space)) {
         if (UIController* hud = UIController::scr.Get()) hud->UpdateMoney(10000);
+        if (UpgradeController* upgrades = UpgradeController::scr.Get()) upgrades->UpdateButtons();
+    }
 }
 
 void GameManager::CheckHaptic() {
