@@ -25,6 +25,8 @@
 #include "game/economy/UIController.h"
 #include "game/economy/UIMoveManager.h"
 #include "game/economy/UIMover.h"
+#include "game/economy/UpgradeButton.h"
+#include "game/economy/UpgradeController.h"
 #include "game/enemies/EventHandler.h"
 #include "game/enemies/Healthbar.h"
 #include "game/enemies/Level.h"
@@ -48,6 +50,14 @@
 #include "game/player/TextureLevel.h"
 #include "game/player/UICamera.h"
 #include "game/player/Wall.h"
+#include "game/towers/Bullet.h"
+#include "game/towers/FollowOnScreen.h"
+#include "game/towers/Gun.h"
+#include "game/towers/Soldier.h"
+#include "game/towers/Tower.h"
+#include "game/towers/TowerButton.h"
+#include "game/towers/TowerMarket.h"
+#include "game/towers/Tutorial.h"
 #include "game/ui/AdScript.h"
 #include "game/ui/AnimationPopup.h"
 #include "game/ui/AnimationPopupList.h"
@@ -135,6 +145,23 @@ void RegisterGameComponents() {
     r.Register<UIMoveManager>("UIMoveManager");
     r.Register<UIMover>("UIMover");
     r.Register<AutoHide>("AutoHide");
+    using UpgradeByText = void (UpgradeController::*)(const std::string&);
+    r.Register<UpgradeController>("UpgradeController")
+        .Operation("Upgrade", static_cast<UpgradeByText>(&UpgradeController::Upgrade))
+        .Operation("UpdateButtons", &UpgradeController::UpdateButtons);
+    r.Register<UpgradeButton>("UpgradeButton").Operation("UpdateButton", &UpgradeButton::UpdateButton);
+    // towers and the tutorial
+    r.Register<Bullet>("Bullet");
+    r.Register<Gun>("Gun");
+    r.Register<Soldier>("Soldier");
+    r.Register<Tower>("Tower").Operation("Show", &Tower::Show).Operation("UpgradeTower", &Tower::UpgradeTower);
+    r.Register<TowerMarket>("TowerMarket")
+        .Operation("Hide", &TowerMarket::Hide)
+        .Operation("BuyTower", &TowerMarket::BuyTower)
+        .Operation("SetInfo", &TowerMarket::SetInfo);
+    r.Register<TowerButton>("TowerButton");
+    r.Register<FollowOnScreen>("FollowOnScreen");
+    r.Register<Tutorial>("Tutorial");
     // player and map
     r.Register<Cell>("Cell");
     r.Register<Wall>("Wall");
