@@ -150,6 +150,8 @@ const char* Options::Usage() {
            "  --trace                 also print the engine's own events\n"
            "  --dump FILE             write the scenes as JSON at the end of the run\n"
            "  --input FILE            scripted input (docs/input-format.md)\n"
+           "  --screenshot FILE --at S  draw the frame at S seconds into a PNG file (needs OpenGL:\n"
+           "                          a display, Xvfb or SDL's offscreen driver)\n"
            "  --reachability R        internet reachability: none, carrier or local\n";
 }
 
