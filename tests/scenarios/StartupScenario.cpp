@@ -19,8 +19,8 @@ struct ProgramRun {
     int code;
 };
 
-ProgramRun Vantro(const std::string& args) {
-    const std::string command = std::string(VANTRO_BINARY) + " " + args + " 2>&1";
+ProgramRun Vantro(const std::string& args, const std::string& environment = "") {
+    const std::string command = environment + std::string(VANTRO_BINARY) + " " + args + " 2>&1";
     ProgramRun run{{}, -1};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -96,9 +96,10 @@ TEST_F(Program, AMissingContentFolderIsReportedNotCrashed) {
     EXPECT_NE(run.out.find("cannot load the boot scene"), std::string::npos) << run.out;
 }
 
-TEST_F(Program, WithoutHeadlessItSaysTheWindowIsNotThereYet) {
-    const ProgramRun run = Vantro("--data-dir " + dir.string());
-    EXPECT_NE(run.code, 0);
+TEST_F(Program, WithoutAUsableDisplayTheWindowedGameSaysHowToPlay) {
+    const ProgramRun run = Vantro("--data-dir " + dir.string() + " --seconds 1", "SDL_VIDEODRIVER=unavailable ");
+    EXPECT_EQ(run.code, 1) << run.out;
+    EXPECT_NE(run.out.find("cannot open the game window"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("--headless"), std::string::npos) << run.out;
 }
 
