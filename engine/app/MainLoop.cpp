@@ -7,6 +7,7 @@
 
 #include "engine/app/InputScript.h"
 #include "engine/app/WindowLoop.h"
+#include "engine/canvas/CanvasLayout.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -65,7 +66,10 @@ int RunHeadless(const Options& options, const GameHooks& hooks) {
         if (!out) {
             Log::Error("Cannot write the dump to " + options.dump);
         } else {
-            out << DumpScenes().dump(1) << '\n';
+            // The interface as laid out at the end: where each active control sits on the screen.
+            nlohmann::json dump = DumpScenes();
+            dump["layout"] = DumpLayout();
+            out << dump.dump(1) << '\n';
         }
     }
     if (hooks.summary) std::cout << hooks.summary() << std::endl;
