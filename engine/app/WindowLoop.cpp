@@ -154,9 +154,11 @@ int RunWindowed(const Options& options, const GameHooks& hooks) {
             if (options.levels && hooks.finishedLevels && hooks.finishedLevels() >= *options.levels) break;
             if (shot && shot->Done() && !options.seconds && !options.levels) break;
 
-            // With vertical sync on, the swap keeps the pace; otherwise the target frame rate does.
-            const int fps = Application::TargetFrameRate();
-            if (fps > 0 && Application::VSyncCount() <= 0) {
+            // With vertical sync on, the swap keeps the pace; otherwise the target frame rate does, or
+            // the display's rate where sync was asked for and the driver could not give it.
+            int fps = Application::VSyncCount() > 0 ? 0 : Application::TargetFrameRate();
+            if (Application::VSyncCount() > 0 && !window->VSyncActive()) fps = window->RefreshRate();
+            if (fps > 0) {
                 const auto period =
                     std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(1.0 / fps));
                 next += period;

@@ -200,8 +200,17 @@ void Window::SetVSync(int count) {
     const int wanted = count > 0 ? 1 : 0;
     if (wanted == vsync_) return;
     vsync_ = wanted;
-    if (SDL_GL_SetSwapInterval(wanted) != 0 && wanted == 0)
+    if (SDL_GL_SetSwapInterval(wanted) != 0)
         Log::Trace(std::string("vertical sync stays as the driver has it: ") + SDL_GetError());
+    vsyncActive_ = SDL_GL_GetSwapInterval() != 0;
+}
+
+int Window::RefreshRate() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
 }
 
 void Window::Swap() {

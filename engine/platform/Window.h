@@ -46,6 +46,10 @@ public:
 
     // 0: vertical sync off; 1 or more: on. Quietly stays as it is where the driver has no say.
     void SetVSync(int count);
+    // Whether swapping waits for the display now (on, and the driver took it).
+    bool VSyncActive() const { return vsyncActive_; }
+    // The display's refresh rate in frames per second; 60 when it does not say.
+    int RefreshRate() const;
     void Swap();
     SDL_Window* Handle() const { return window_; }
     // The video driver in use ("x11", "wayland", "offscreen").
@@ -66,7 +70,8 @@ private:
     void* context_ = nullptr; // SDL_GLContext
     glm::ivec2 screen_{720, 1280};
     bool closeRequested_ = false;
-    int vsync_ = -2;                             // not set yet
+    int vsync_ = -2; // not set yet
+    bool vsyncActive_ = false;
     bool buttonHeld_[3] = {false, false, false}; // pressed on the picture, not yet released
     long long finger_ = -1;                      // the touch that is the primary pointer
     bool fingerHeld_ = false;

@@ -1,15 +1,19 @@
 #include "engine/render/CanvasDrawer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/CanvasLayout.h"
+#include "engine/canvas/EventSystem.h"
 #include "engine/canvas/Image.h"
+#include "engine/canvas/InputField.h"
 #include "engine/canvas/Text.h"
 #include "engine/canvas/TextEffect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/ImageFile.h"
 
@@ -18,6 +22,7 @@ namespace {
 
 // More copies than two effects make would be a content mistake; they are not drawn.
 constexpr std::size_t kMaxCopies = 25;
+constexpr double kCaretBlink = 1.0; // seconds of real time for one on and off of an input field's caret
 
 bool SortsApart(const SceneObject& o) {
     const auto* c = o.GetComponent<Canvas>();
@@ -44,24 +49,31 @@ CanvasDrawer::~CanvasDrawer() {
 }
 
 std::vector<CanvasDrawer::Copy> CanvasDrawer::CopiesFor(const SceneObject& object) {
-    std::vector<Copy> copies{Copy{}};
+    std::vector<Copy> copies;
+    CopiesFor(object, copies);
+    return copies;
+}
+
+void CanvasDrawer::CopiesFor(const SceneObject& object, std::vector<Copy>& copies) {
+    copies.assign(1, Copy{});
     for (const auto& c : object.Components()) {
         const auto* effect = dynamic_cast<const TextEffect*>(c.get());
         if (!effect || !effect->Enabled()) continue;
         const glm::vec2 d = effect->effectDistance;
-        std::vector<glm::vec2> offsets;
-        if (dynamic_cast<const Outline*>(effect))
-            offsets = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
-        else
-            offsets = {d};
-        std::vector<Copy> next;
-        for (const glm::vec2 o : offsets)
-            for (const Copy& k : copies) next.push_back(Copy{k.offset + o, false, effect->effectColor});
-        next.insert(next.end(), copies.begin(), copies.end());
-        if (next.size() > kMaxCopies) break;
-        copies = std::move(next);
+        const bool outline = dynamic_cast<const Outline*>(effect) != nullptr;
+        const glm::vec2 offsets[4] = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
+        const std::size_t count = outline ? 4 : 1;
+        const std::size_t before = copies.size();
+        if (before * (count + 1) > kMaxCopies) break;
+        // Copies of everything so far go below it, in the effect's colour.
+        copies.resize(before * (count + 1));
+        std::move_backward(copies.begin(), copies.begin() + static_cast<std::ptrdiff_t>(before),
+                           copies.end());
+        for (std::size_t k = 0; k < count; ++k)
+            for (std::size_t i = 0; i < before; ++i)
+                copies[k * before + i] =
+                    Copy{copies[count * before + i].offset + offsets[k], false, effect->effectColor};
     }
-    return copies;
 }
 
 unsigned CanvasDrawer::SpriteTexture(const std::string& name) {
@@ -111,7 +123,7 @@ void CanvasDrawer::DrawTree(SceneObject& object, bool entryRoot) {
 void CanvasDrawer::DrawObject(SceneObject& object) {
     Rect rect;
     glm::mat4 toWorld(1.0f);
-    std::vector<Copy> copies;
+    std::vector<Copy>& copies = copies_;
     bool prepared = false;
     for (const auto& c : object.Components()) {
         auto* image = dynamic_cast<Image*>(c.get());
@@ -120,7 +132,7 @@ void CanvasDrawer::DrawObject(SceneObject& object) {
         if (!prepared) {
             rect = LocalRectOf(object);
             toWorld = object.transform().LocalToWorld();
-            copies = CopiesFor(object);
+            CopiesFor(object, copies);
             prepared = true;
         }
         if (image)
@@ -153,7 +165,8 @@ void CanvasDrawer::DrawImage(Image& image, const Rect& rect, const glm::mat4& to
 
 void CanvasDrawer::DrawText(Text& text, const Rect& rect, const glm::mat4& toWorld,
                             const std::vector<Copy>& copies) {
-    if (text.text.empty() || text.color.a <= 0) return;
+    const bool caret = ShowsCaret(text);
+    if ((text.text.empty() && !caret) || text.color.a <= 0) return;
     FontAtlas* atlas = AtlasFor(text.font);
     if (!atlas) return;
     const FontFace& face = atlas->Face();
@@ -163,27 +176,31 @@ void CanvasDrawer::DrawText(Text& text, const Rect& rect, const glm::mat4& toWor
     const int row = anchor / 3, column = anchor % 3; // upper, middle, lower; left, centre, right
     const bool wrap = text.horizontalOverflow == HorizontalWrapMode::Wrap;
 
-    const float block = layout.lineHeight * static_cast<float>(layout.lines.size());
+    const std::size_t lines = std::max<std::size_t>(layout.lines.size(), 1);
+    const float block = layout.lineHeight * static_cast<float>(lines);
     const float top = row == 0   ? rect.Max().y
                       : row == 1 ? rect.Center().y + block * 0.5f
                                  : rect.min.y + block;
     const float ascent = face.Ascent() * size, descent = face.Descent() * size;
+    auto baselineOf = [&](std::size_t line) {
+        const float lineTop = top - layout.lineHeight * static_cast<float>(line);
+        return lineTop - (layout.lineHeight - (ascent - descent)) * 0.5f - ascent;
+    };
+    auto lineStart = [&](float width) {
+        return column == 0 ? rect.min.x : column == 1 ? rect.Center().x - width * 0.5f : rect.Max().x - width;
+    };
 
     quads_.clear();
+    glm::vec2 end(lineStart(0), baselineOf(0)); // where the caret stands: after the last character
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         std::u32string line = DecodeUtf8(layout.lines[i].text);
         while (!line.empty() && line.back() == U' ') line.pop_back();
-        if (line.empty()) continue;
+        const float baseline = baselineOf(i);
         // The layout broke the lines; the font's own widths place the glyphs. A line the font draws
         // wider than a wrapping box is narrowed to fit it.
         const float width = face.LineWidth(line) * size;
         const float squeeze = wrap && width > rect.size.x && width > 0 ? rect.size.x / width : 1.0f;
-        const float drawn = width * squeeze;
-        float pen = column == 0   ? rect.min.x
-                    : column == 1 ? rect.Center().x - drawn * 0.5f
-                                  : rect.Max().x - drawn;
-        const float lineTop = top - layout.lineHeight * static_cast<float>(i);
-        const float baseline = lineTop - (layout.lineHeight - (ascent - descent)) * 0.5f - ascent;
+        float pen = lineStart(width * squeeze);
         int previous = -1;
         for (char32_t c : line) {
             if (c < 0x20) continue;
@@ -194,11 +211,21 @@ void CanvasDrawer::DrawText(Text& text, const Rect& rect, const glm::mat4& toWor
                 const glm::vec2 min(pen + glyph.left * size * squeeze,
                                     baseline + (glyph.top - glyph.height) * size);
                 const glm::vec2 max(min.x + glyph.width * size * squeeze, baseline + glyph.top * size);
-                quads_.push_back({min, max, glyph.uvMin, glyph.uvMax});
+                quads_.push_back({min, max, glyph.uvMin, glyph.uvMax, atlas->Texture(), true});
             }
             pen += face.Advance(g) * size * squeeze;
             previous = g;
         }
+        end = {pen, baseline};
+    }
+    if (caret) {
+        const float w = std::max(2.0f, size * 0.07f);
+        quads_.push_back({{end.x + w * 0.5f, end.y + descent},
+                          {end.x + w * 1.5f, end.y + ascent},
+                          {0, 0},
+                          {1, 1},
+                          0,
+                          false});
     }
 
     for (const Copy& copy : copies) {
@@ -210,9 +237,19 @@ void CanvasDrawer::DrawText(Text& text, const Rect& rect, const glm::mat4& toWor
                                             Vertex(toWorld, {hi.x, lo.y}, {q.uvMax.x, q.uvMax.y}, color),
                                             Vertex(toWorld, hi, {q.uvMax.x, q.uvMin.y}, color),
                                             Vertex(toWorld, {lo.x, hi.y}, {q.uvMin.x, q.uvMin.y}, color)};
-            batch_.Quad(corners, atlas->Texture(), SpriteBatch::Look::Distance);
+            batch_.Quad(corners, q.texture,
+                        q.glyph ? SpriteBatch::Look::Distance : SpriteBatch::Look::Picture);
         }
     }
+}
+
+bool CanvasDrawer::ShowsCaret(const Text& text) {
+    if (!Engine::HasCurrent()) return false;
+    const auto* events = Engine::Current().FindService<EventSystem>();
+    const InputField* field = events ? events->FocusedField() : nullptr;
+    if (!field || field->textComponent.Get() != &text) return false;
+    // Blinks: on for half of each second of real time.
+    return std::fmod(Time::RealTime(), kCaretBlink) < kCaretBlink * 0.5;
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 // Draws the interface toolkit's canvases: images (colour, sprite, fills) and texts (font, size,
-// alignment, best fit), each with the shadow and outline effects on its object.
+// alignment, best fit), each with the shadow and outline effects on its object; the text the player is
+// typing into shows a blinking caret after its last character.
 #pragma once
 #include <map>
 #include <memory>
@@ -50,6 +51,7 @@ public:
     // The copies the enabled shadow and outline effects on an object make, bottom first, the graphic
     // itself last. Each effect copies everything before it: an outline also outlines a shadow.
     static std::vector<Copy> CopiesFor(const SceneObject& object);
+    static void CopiesFor(const SceneObject& object, std::vector<Copy>& out);
 
 private:
     void DrawTree(SceneObject& object, bool entryRoot);
@@ -61,11 +63,17 @@ private:
     std::map<std::string, unsigned, std::less<>> sprites_; // by file; 0: could not be read
     std::map<const FontFace*, std::unique_ptr<FontAtlas>> atlases_;
 
+    // Whether a text is the one the player is typing into, with its caret on at this moment.
+    static bool ShowsCaret(const Text& text);
+
     struct GlyphQuad {
         glm::vec2 min, max;     // in the text's units
         glm::vec2 uvMin, uvMax; // uvMin at the glyph picture's top left
+        unsigned texture;
+        bool glyph; // a glyph's distance picture; else a plain bar (the caret)
     };
     std::vector<GlyphQuad> quads_; // reused from text to text
+    std::vector<Copy> copies_;
 };
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include "RenderTestContent.h"
 #include "engine/canvas/CanvasScaler.h"
 #include "engine/canvas/EventSystem.h"
+#include "engine/canvas/InputField.h"
 #include "engine/canvas/TextEffect.h"
 #include "engine/core/Log.h"
 #include "engine/render/CanvasDrawer.h"
@@ -283,4 +284,34 @@ TEST_F(CanvasDrawing, CameraCanvasesDrawAfterTheirCameraAndOverlaysWithoutOne) {
     canvas.worldCamera = {};
     picture = Draw();
     EXPECT_TRUE(Near(At(picture, 90, 160), kGreen)) << "without its camera it is an overlay";
+}
+
+TEST_F(CanvasDrawing, TheFieldBeingTypedIntoShowsABlinkingCaretAfterItsText) {
+    SceneObject& field = MakeBox(MakeCanvas("Canvas"), "Field", {20, 100}, {140, 60});
+    field.AddComponent<Image>().color = kBlack;
+    auto& text = MakeBox(field, "Text", {0, 0}, {140, 60}).AddComponent<Text>();
+    text.fontSize = 40;
+    text.color = kRed;
+    text.alignment = TextAnchor::MiddleLeft;
+    auto& input = field.AddComponent<InputField>();
+    input.textComponent = &text;
+
+    EXPECT_FALSE(FindColor(Draw(), kRed).Any()) << "no text, no focus: nothing";
+    input.ActivateInputField();
+    Found caret = FindColor(Draw(), kRed);
+    ASSERT_TRUE(caret.Any()) << "an empty field shows where typing begins";
+    EXPECT_LT(caret.max.x, 30);
+    EXPECT_NEAR(caret.Centre().y, 130, 8);
+
+    input.SetText("42");
+    caret = FindColor(Draw(), kRed);
+    ASSERT_TRUE(caret.Any());
+    EXPECT_GT(caret.max.x, 60) << "after the digits";
+    const Found digits = caret;
+
+    for (int i = 0; i < 40; ++i) engine.RunFrame(1.0 / 60); // 0.67 s: the caret's off half
+    EXPECT_LT(FindColor(Draw(), kRed).max.x, digits.max.x - 2);
+    input.DeactivateInputField();
+    for (int i = 0; i < 30; ++i) engine.RunFrame(1.0 / 60);
+    EXPECT_LT(FindColor(Draw(), kRed).max.x, digits.max.x - 2) << "no caret once typing ends";
 }
