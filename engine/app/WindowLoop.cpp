@@ -144,6 +144,7 @@ int RunWindowed(const Options& options, const GameHooks& hooks) {
             const double delta = std::chrono::duration<double>(now - last).count();
             last = now;
             if (script) script->FeedDue(engine.clock().realTime + delta, hooks.locate);
+            if (hooks.beforeFrame) hooks.beforeFrame(engine.clock().realTime + delta);
             engine.RunFrame(delta);
             window->Swap();
             if (hooks.afterFrame) hooks.afterFrame();

@@ -206,13 +206,18 @@ void GLRenderer::DrawFrame(unsigned framebuffer, glm::ivec2 targetSize, const Pi
 
     // Positions moved during the frame (a coin flying to the counter) are laid out again first.
     LayoutAllCanvases();
-    std::vector<Canvas*> entries;
+    // This frame's canvases and cameras, copied into lists the renderer keeps from frame to frame.
+    std::vector<Canvas*>& entries = entries_;
+    entries.clear();
     if (auto* events = Engine::Current().FindService<EventSystem>()) entries = events->SortedCanvases();
+    cameras_ = RenderWorld::Current().CamerasByDepth();
 
-    const std::vector<Camera*> cameras = RenderWorld::Current().CamerasByDepth();
-    for (Camera* camera : cameras) {
+    std::vector<Canvas*>& world = world_;
+    std::vector<Canvas*>& bound = bound_;
+    for (Camera* camera : cameras_) {
         DrawCamera(*camera, target);
-        std::vector<Canvas*> world, bound;
+        world.clear();
+        bound.clear();
         for (Canvas* e : entries) {
             const Canvas& root = e->RootCanvas();
             if (CanvasCamera(root) != camera) continue;
@@ -231,7 +236,8 @@ void GLRenderer::DrawFrame(unsigned framebuffer, glm::ivec2 targetSize, const Pi
         ++counts_.cameras;
     }
 
-    std::vector<Canvas*> overlay;
+    std::vector<Canvas*>& overlay = world_;
+    overlay.clear();
     for (Canvas* e : entries)
         if (!CanvasCamera(e->RootCanvas())) overlay.push_back(e);
     DrawCanvasEntries(overlay,

@@ -119,6 +119,8 @@ private:
         glm::mat4 model;
     };
     std::vector<OutlinePart> outlineParts_;
+    std::vector<Camera*> cameras_;
+    std::vector<Canvas*> entries_, world_, bound_;
 };
 
 } // namespace engine
