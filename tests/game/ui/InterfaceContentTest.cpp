@@ -2,11 +2,11 @@
 // end screens' sequences and the developer screen.
 #include "tests/support/GameFixture.h"
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/canvas/Button.h"
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/InputField.h"
 #include "engine/canvas/RectTransform.h"
@@ -77,28 +77,59 @@ TEST_F(InterfaceContent, OnANotchedPhoneEveryPanelLiesInTheSafeArea) {
     EXPECT_NEAR(fade.height, 2340, 0.01f);
 }
 
-TEST_F(InterfaceContent, EveryTextCarriesAStyleAndEveryControlSquashes) {
+// Walks the objects of a scene file with their hierarchy paths.
+void ForEachSceneObject(const nlohmann::json& list, const std::string& parent,
+                        const std::function<void(const nlohmann::json&, const std::string&)>& fn) {
+    for (const auto& o : list) {
+        const std::string path = parent.empty() ? o.value("name", "") : parent + "/" + o.value("name", "");
+        fn(o, path);
+        if (o.contains("children")) ForEachSceneObject(o["children"], path, fn);
+    }
+}
+
+const nlohmann::json* ComponentOf(const nlohmann::json& object, const std::string& type) {
+    if (!object.contains("components")) return nullptr;
+    for (const auto& c : object["components"])
+        if (c.value("type", "") == type) return &c;
+    return nullptr;
+}
+
+TEST_F(InterfaceContent, EveryTextOfTheScenesCarriesAStyleAndEveryButtonSquashes) {
+    int texts = 0, buttons = 0;
+    for (const char* scene : {"scenes/boot.json", "scenes/game.json"}) {
+        std::ifstream in(content / scene);
+        const auto doc = nlohmann::json::parse(in);
+        ForEachSceneObject(doc["objects"], "", [&](const nlohmann::json& o, const std::string& path) {
+            if (const auto* text = ComponentOf(o, "Text")) {
+                ++texts;
+                const auto* style = ComponentOf(o, "TextScript");
+                ASSERT_TRUE(style) << scene << ": " << path << " has a text without a style";
+                const auto fields = style->value("fields", nlohmann::json::object());
+                EXPECT_NE(fields.value("textType", "none"), "none") << path;
+                EXPECT_EQ(fields.value("realFontSize", -1),
+                          text->value("fields", nlohmann::json::object()).value("fontSize", 14))
+                    << path << ": the design size is the size the text was laid out for";
+            }
+            if (path.rfind("Canvas/", 0) == 0) {
+                EXPECT_EQ(ComponentOf(o, "Button"), nullptr) << path << " uses the plain button";
+                if (ComponentOf(o, "ButtonClick")) ++buttons;
+            }
+        });
+    }
+    EXPECT_GT(texts, 20);
+    EXPECT_GT(buttons, 10);
+
+    // In the running game the texts on show wear their style's font.
     ToGameScene();
     ASSERT_TRUE(SA::TextSettingsData);
-    int texts = 0;
     ForEachObject([&](engine::SceneObject& o) {
-        const std::string path = engine::HierarchyPath(o);
-        if (auto* text = o.GetComponent<engine::Text>()) {
-            ++texts;
-            auto* style = o.GetComponent<TextScript>();
-            ASSERT_TRUE(style) << path;
-            EXPECT_NE(style->textType, TextType::none) << path;
-            EXPECT_EQ(style->realFontSize, text->fontSize == 0 ? 0 : style->realFontSize) << path;
-            // Texts already shown wear their style's font.
-            if (o.ActiveInHierarchy()) {
-                const auto* settings = SA::TextSettingsData->ForType(style->textType);
-                ASSERT_TRUE(settings && settings->fontSettings) << path;
-                EXPECT_EQ(text->font, settings->fontSettings->font) << path;
-            }
-        }
-        EXPECT_EQ(o.GetComponent<engine::Button>(), nullptr) << path << " uses the plain button";
+        auto* text = o.GetComponent<engine::Text>();
+        auto* style = o.GetComponent<TextScript>();
+        if (!text || !style || !o.ActiveInHierarchy()) return;
+        const auto* settings = SA::TextSettingsData->ForType(style->textType);
+        ASSERT_TRUE(settings && settings->fontSettings) << engine::HierarchyPath(o);
+        EXPECT_EQ(text->font, settings->fontSettings->font) << engine::HierarchyPath(o);
     });
-    EXPECT_GT(texts, 20);
 }
 
 TEST_F(InterfaceContent, TheWinScreenShowsItsCaptionFirstAndItsButtonAnEighthSecondLater) {
@@ -149,7 +180,8 @@ TEST_F(InterfaceContent, TheDeveloperScreenSetsTheLevelOfTheNextLoad) {
 }
 
 TEST_F(InterfaceContent, AReleaseBuildHidesTheDeveloperButtons) {
-    WriteSettings(R"({"releaseSettings": {"buildType": "release"}, "uiSettings": {"textStyles": "TextSettingsData"}})");
+    WriteSettings(
+        R"({"releaseSettings": {"buildType": "release"}, "uiSettings": {"textStyles": "TextSettingsData"}})");
     ToGameScene();
     EXPECT_FALSE(Find("Canvas/Game/Dev Button")->ActiveSelf());
     EXPECT_FALSE(Find("Canvas/Settings/Developer Button")->ActiveSelf());
