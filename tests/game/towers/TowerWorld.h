@@ -1,0 +1,81 @@
+#pragma once
+// A small world for the tower classes: a game manager in play, the HUD's coin counter, and zombies of
+// the shipped template standing where they are put, all made in code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/GameComponents.h"
+#include "engine/canvas/Text.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Haptics.h"
+#include "game/core/GameManager.h"
+#include "game/core/SA.h"
+#include "game/economy/UIController.h"
+#include "game/enemies/Zombie.h"
+#include "game/enemies/ZombieBase.h"
+#include "game/enemies/ZombieController.h"
+
+class TowerWorld : public ::testing::Test {
+protected:
+    static constexpr double kDt = 1.0 / 60.0;
+
+    void SetUp() override {
+        RegisterGameComponents();
+        engine::Resources::SetContentRoot(VANTRO_CONTENT_DIR);
+        data = std::filesystem::temp_directory_path() /
+               ("vantro-towers-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        engine::DataDirectory::Set(data);
+        engine::Random::Shared().Seed(3);
+        engine::Haptics::ClearPlayed();
+        StandardAssets::SA::SaveData = std::make_shared<StandardAssets::SaveData>();
+        StandardAssets::SA::SetIsGame(true);
+        manager = &engine.CreateObject("GameManager").AddComponent<GameManager>();
+        manager->StartGame();
+        engine::SceneObject& o = engine.CreateObject("HUD");
+        coinText = &engine.CreateObject("Coins", &o.transform()).AddComponent<engine::Text>();
+        hud = &o.AddComponent<UIController>();
+        hud->coinText = coinText;
+    }
+    void TearDown() override {
+        StandardAssets::SA::SetIsGame(false);
+        StandardAssets::SA::SaveData.reset();
+        std::filesystem::remove_all(data);
+    }
+
+    static StandardAssets::SaveData& Save() { return *StandardAssets::SA::SaveData; }
+
+    // A zombie of the shipped template standing at `at` (no base to walk to, no surface to walk on).
+    ZombieController& SpawnZombie(glm::vec3 at) {
+        if (!spawner) spawner = &engine.CreateObject("Zombie Base").AddComponent<ZombieBase>();
+        engine::SceneObject* o = engine.Instantiate("Spawnables/Zombie");
+        EXPECT_NE(o, nullptr);
+        auto* z = o->GetComponent<ZombieController>();
+        z->Init();
+        z->Spawn(ZombieController::ZombieType::Zombie1, *spawner, at);
+        spawner->aliveZombies.emplace_back(z);
+        return *z;
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.RunFrame(kDt);
+    }
+    void Run(double seconds) { Frames(static_cast<int>(seconds / kDt + 0.5)); }
+
+    std::filesystem::path data;
+    engine::Engine engine;
+    GameManager* manager = nullptr;
+    UIController* hud = nullptr;
+    engine::Text* coinText = nullptr;
+    ZombieBase* spawner = nullptr;
+};
