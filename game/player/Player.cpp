@@ -142,7 +142,8 @@ void Player::StartMoving() {
     SA::PlayHaptic(SA::HapticTypes::LightImpact);
     moving = true;
     if (gridMovement) gridMovement->speed = speed;
-    if (anim) anim->Play("Run");
+    // A run already playing goes on: a finger held against a wall repeats zero-length moves every frame.
+    if (anim && !anim->IsPlaying("Run")) anim->Play("Run");
     if (activeCar) activeCar->Exhaust(true);
 }
 

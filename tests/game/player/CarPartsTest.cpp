@@ -21,6 +21,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "game/core/GameManager.h"
 #include "game/core/SA.h"
+#include "game/economy/UpgradeController.h"
 #include "game/enemies/Zombie.h"
 #include "game/enemies/ZombieBase.h"
 #include "game/enemies/ZombieController.h"
@@ -184,6 +185,22 @@ TEST_F(CarParts, WheelsTakeTheMaterialOfTheirSpeedTier) {
         EXPECT_TRUE(Flashed(*wheel)); // a live change flashes
         EXPECT_FALSE(Popped(*wheel)); // but wheels never went through Activate
     }
+}
+
+TEST_F(CarParts, StatsComeFromTheUpgradeCurvesAtTheSavedLevelsDamageTruncated) {
+    MakeCar();
+    player->damage = 7; // the designer's values stand while no upgrade controller is there
+    player->speed = 9;
+    player->UpdateStats();
+    EXPECT_EQ(player->damage, 7);
+    EXPECT_FLOAT_EQ(player->speed, 9);
+    auto& upgrades = engine.CreateObject("Upgrades").AddComponent<UpgradeController>();
+    upgrades.damageUpgradeCurve = engine::Curve::Linear(0, 10.9f, 10, 110.9f);
+    upgrades.speedUpgradeCurve = engine::Curve::Linear(0, 8, 10, 18);
+    Levels(0, 3, 5);
+    player->UpdateStats();
+    EXPECT_EQ(player->damage, 40); // 40.9 truncated
+    EXPECT_FLOAT_EQ(player->speed, 13);
 }
 
 TEST_F(CarParts, ShortMaterialListsAreReportedInsteadOfReadPast) {
