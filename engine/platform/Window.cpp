@@ -22,8 +22,24 @@ int& VideoUsers() {
     return users;
 }
 
+bool DriverChosen() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    return chosen && *chosen;
+}
+
+// SDL falls back on drivers that show nothing; a window the player is meant to see needs a desktop.
+bool ShowsNothing() {
+    const char* d = SDL_GetCurrentVideoDriver();
+    const std::string driver = d ? d : "";
+    return !DriverChosen() && (driver == "offscreen" || driver == "dummy");
+}
+
 bool StartVideo(bool hidden, std::string& error) {
     if (VideoUsers() > 0) {
+        if (!hidden && ShowsNothing()) {
+            error = "no display to show the window on";
+            return false;
+        }
         ++VideoUsers();
         return true;
     }
@@ -34,19 +50,23 @@ bool StartVideo(bool hidden, std::string& error) {
     // The click that brings the window to the front is a press in the game too.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    const bool driverChosen = chosen && *chosen;
     // A hidden window needs no desktop: without a display (or when the display fails) it draws
     // through the offscreen driver.
-    if (hidden && !driverChosen && !HasDisplay()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, hidden && !DriverChosen() && !HasDisplay() ? "offscreen" : "");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
-        if (!hidden || driverChosen || !HasDisplay()) return false;
+        if (!hidden && !HasDisplay()) error = "no display (" + error + ")";
+        if (!hidden || DriverChosen() || !HasDisplay()) return false;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error += std::string("; offscreen: ") + SDL_GetError();
             return false;
         }
+    }
+    if (!hidden && ShowsNothing()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "no display to show the window on";
+        return false;
     }
     ++VideoUsers();
     return true;
@@ -114,10 +134,7 @@ int ButtonOf(Uint8 sdlButton) {
 } // namespace
 
 std::unique_ptr<Window> Window::Open(const Settings& settings, std::string& error) {
-    if (!StartVideo(settings.hidden, error)) {
-        if (!HasDisplay() && !settings.hidden) error = "no display (" + error + ")";
-        return nullptr;
-    }
+    if (!StartVideo(settings.hidden, error)) return nullptr;
     std::unique_ptr<Window> w(new Window());
     w->screen_ = {std::max(settings.screenWidth, 1), std::max(settings.screenHeight, 1)};
 

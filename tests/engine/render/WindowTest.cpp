@@ -68,6 +68,18 @@ TEST(Rumble, HeavierKindsShakeHarderAndUnknownOnesNotAtAll) {
     for (int kind : {-1, 7, 100}) EXPECT_EQ(RumbleFor(kind).milliseconds, 0) << kind;
 }
 
+TEST(Window, AWindowToPlayInNeedsADisplayWhereAHiddenOneDoesNot) {
+    if (display_test::HasDisplay() || std::getenv("SDL_VIDEODRIVER")) GTEST_SKIP() << "there is a display";
+    std::string error;
+    Window::Settings hidden;
+    hidden.hidden = true;
+    auto drawing = Window::Open(hidden, error);
+    EXPECT_TRUE(drawing) << "software GL without a display: " << error;
+    // Not even the hidden window's offscreen driver makes a window anyone could see.
+    EXPECT_EQ(Window::Open(Window::Settings{}, error), nullptr);
+    EXPECT_NE(error.find("no display"), std::string::npos) << error;
+}
+
 namespace {
 
 // Events as the desktop would send them to the window.
