@@ -49,6 +49,18 @@ protected:
         WriteFile(content / "resources/Levels/Level 1.json", doc.dump(1));
     }
     static nlohmann::json& LevelFields(nlohmann::json& level) { return level["components"][0]["fields"]; }
+    // The game scene without its tutorial, whose steps would start every wave without its delay.
+    void WithoutTutorial() {
+        const auto scene = content / "scenes/game.json";
+        nlohmann::json doc = nlohmann::json::parse(std::ifstream(scene));
+        auto& roots = doc["objects"];
+        for (auto it = roots.begin(); it != roots.end(); ++it)
+            if ((*it)["name"] == "Tutorial") {
+                roots.erase(it);
+                break;
+            }
+        WriteFile(scene, doc.dump(1));
+    }
 
     // Boots a new player into the game scene: the first level starts by itself.
     void Play() {
@@ -126,6 +138,7 @@ constexpr double kFrame = 1.0 / 60;
 
 TEST_F(WaveRun, WavesStartPauseAndEndAndTheLastDeathOfTheLastWaveWins) {
     UseLevel();
+    WithoutTutorial();
     Play();
     EXPECT_EQ(level->maxWave, 3);
     EXPECT_EQ(Banner(), "WAVE 1");
