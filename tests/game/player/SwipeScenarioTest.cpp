@@ -41,7 +41,8 @@ protected:
         FILE* pipe = ::popen(command.c_str(), "r");
         std::array<char, 4096> buffer;
         while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-        if (pipe) EXPECT_EQ(::pclose(pipe), 0) << out;
+        const int status = pipe ? ::pclose(pipe) : -1;
+        EXPECT_EQ(status, 0) << out;
         std::ifstream in(dir / "dump.json");
         dump = nlohmann::json::parse(in, nullptr, false);
         return out;
