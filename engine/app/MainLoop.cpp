@@ -61,23 +61,24 @@ int RunHeadless(const Options& options, const GameHooks& hooks) {
         if (options.levels && hooks.finishedLevels && hooks.finishedLevels() >= *options.levels) break;
         if (shot && shot->Shot().Done() && !options.seconds && !options.levels) break;
     }
-    if (!options.dump.empty()) {
-        std::ofstream out(options.dump);
-        if (!out) {
-            Log::Error("Cannot write the dump to " + options.dump);
-        } else {
-            // The interface as laid out at the end: where each active control sits on the screen.
-            nlohmann::json dump = DumpScenes();
-            dump["layout"] = DumpLayout();
-            out << dump.dump(1) << '\n';
-        }
-    }
+    if (!options.dump.empty()) WriteDump(options.dump);
     if (hooks.summary) std::cout << hooks.summary() << std::endl;
     if (shot && !shot->Shot().Done()) Log::Error("No screenshot: the run ended before its frame");
     return shot && (!shot->Shot().Done() || shot->Shot().Failed()) ? 1 : 0;
 }
 
 } // namespace
+
+void WriteDump(const std::string& file) {
+    std::ofstream out(file);
+    if (!out) {
+        Log::Error("Cannot write the dump to " + file);
+        return;
+    }
+    nlohmann::json dump = DumpScenes();
+    dump["layout"] = DumpLayout();
+    out << dump.dump(1) << '\n';
+}
 
 int RunProgram(const Options& options, const GameHooks& hooks, const std::string& defaultContentDir) {
     Resources::SetContentRoot(options.contentDir.empty() ? defaultContentDir : options.contentDir);

@@ -26,4 +26,8 @@ struct GameHooks {
 // run ends. Returns the process exit code.
 int RunProgram(const Options& options, const GameHooks& hooks, const std::string& defaultContentDir);
 
+// Writes the --dump file at the end of a run, headless or windowed: the scenes, and where each active
+// control sits on the screen. A file that cannot be written is logged.
+void WriteDump(const std::string& file);
+
 } // namespace engine

@@ -170,17 +170,7 @@ int RunWindowed(const Options& options, const GameHooks& hooks) {
                 next = Steady::now();
             }
         }
-        if (!options.dump.empty()) {
-            std::ofstream out(options.dump);
-            if (!out) {
-                Log::Error("Cannot write the dump to " + options.dump);
-            } else {
-                // As a headless run writes it: the scenes, and where each active control sits.
-                nlohmann::json dump = DumpScenes();
-                dump["layout"] = DumpLayout();
-                out << dump.dump(1) << '\n';
-            }
-        }
+        if (!options.dump.empty()) WriteDump(options.dump);
         if (shot && !shot->Done()) {
             Log::Error("No screenshot: the run ended before " + Seconds(shot->At()) + " s");
             code = 1;

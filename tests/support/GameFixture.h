@@ -14,6 +14,7 @@
 #include "engine/core/Resources.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Haptics.h"
+#include "engine/render/CanvasProjection.h"
 #include "game/core/GameManager.h"
 #include "game/core/SA.h"
 
@@ -60,6 +61,7 @@ protected:
     void Boot(int sceneIndex = 0) {
         eng = std::make_unique<engine::Engine>();
         eng->Scenes().SetBuildScenes({"scenes/boot.json", "scenes/game.json"});
+        engine::InstallCanvasProjection(); // world-space canvases take taps, as in the program
         ASSERT_TRUE(eng->Scenes().LoadSceneNow(sceneIndex));
     }
     void RunFrames(int n) {
