@@ -1,9 +1,10 @@
 #pragma once
 #include <string>
 
-// The built-in player of `--autoplay`: plays through the same input a person gives. It starts levels
-// from the menu, swipes the car toward the nearest zombie, and goes on to the next level or retries
-// from the end screens. It reads only what is on screen: the panels shown and where things are.
+// The built-in player of `--autoplay`: plays through the same input a person gives. In the menu it tries
+// one upgrade, then starts the level; in play it buys towers on their plots when the market allows and
+// keeps the car moving at the zombies; from the end screens it goes on to the next level or retries.
+// It reads only what is on screen: the panels shown and where things are.
 class AutoPlayer {
 public:
     // Once per frame, before the frame runs: decides and feeds input for it.
@@ -11,9 +12,15 @@ public:
 
 private:
     bool TapIfShown(const std::string& path);
-    void SwipeTowardNearestZombie();
+    bool TryTower();
+    void SwipeTowardZombies();
+    void Swipe(float dx, float dy);
 
     double nextDecision_ = 0;
+    int upgradeTurn_ = 0;     // which upgrade the next menu visit tries
+    bool upgradedInMenu_ = false;
+    float lastCarX_ = -1, lastCarY_ = -1;
+    float lastDx_ = 0, lastDy_ = 0;
     int swipeFrames_ = 0; // frames left of the swipe being fed
     float swipeX_ = 0, swipeY_ = 0;
     float atX_ = 0, atY_ = 0;
