@@ -11,6 +11,7 @@
 #include "game/towers/Gun.h"
 #include "game/towers/Soldier.h"
 #include "game/towers/Tower.h"
+#include "game/towers/TowerButton.h"
 #include "game/towers/TowerMarket.h"
 
 namespace {
@@ -184,6 +185,28 @@ TEST_F(Market, BeforeAnyPlotWasOpenedCoinChangesLeaveTheDialogAlone) {
     market->BuyTower();
     EXPECT_EQ(log.Text(), "");
     EXPECT_EQ(Save().coins, 500);
+}
+
+TEST_F(Market, ACardShowsTheSoldiersPresentPriceOrMax) {
+    Tower& t = MakePlot();
+    engine::SceneObject& card = engine.CreateObject("Card");
+    TowerButton& button = card.AddComponent<TowerButton>();
+    button.headerText = &Child("Header", card).AddComponent<engine::Text>();
+    button.priceText = &Child("Price", card).AddComponent<engine::Text>();
+    button.icon = &Child("Icon", card).AddComponent<engine::Image>();
+    card.SetActive(false);
+    Save().coins = 1000;
+    t.Show();
+    market->BuyTower(); // level 1
+    button.Set(*t.soldier);
+    EXPECT_TRUE(card.ActiveSelf());
+    EXPECT_EQ(button.headerText->text, t.soldier->header);
+    EXPECT_EQ(button.priceText->text, "100"); // what level 1 cost, not the next level's 250
+    EXPECT_EQ(button.icon->sprite, t.soldier->icon);
+    market->BuyTower();
+    market->BuyTower(); // level 3, the highest
+    button.Set(*t.soldier);
+    EXPECT_EQ(button.priceText->text, "MAX");
 }
 
 } // namespace

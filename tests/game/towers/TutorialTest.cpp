@@ -97,6 +97,14 @@ TEST_F(Tutorials, TheStepIsTheNumberOfLearnedFlagsAndTheTowerStepNeedsATower) {
         EXPECT_EQ(t.Enabled(), c.runs) << flags;
         if (c.runs) EXPECT_EQ(t.StepIndex(), c.step) << flags;
         if (c.runs && c.step == 2) EXPECT_NE(t.StepTower(), nullptr);
+        // The upgrade step with its flag already set ends on its first frame; the swipe hint never shows.
+        if (c.runs && c.step == 1 && c.upgrade) {
+            EXPECT_FALSE(t.Running()) << flags;
+            EXPECT_FALSE(HintShown(Tutorial::kSwipeHint)) << flags;
+            EXPECT_FALSE(HintShown(Tutorial::kUpgradeHint)) << flags;
+        }
+        engine::Destroy(t.sceneObject()); // the next case has a tutorial of its own
+        Frames(1);
         TearDown();
     }
 }
