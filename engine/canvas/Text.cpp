@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/canvas/CanvasLayout.h"
+#include "engine/core/Utf8.h"
 
 namespace engine {
 namespace {
@@ -17,29 +18,10 @@ struct Glyph {
     std::size_t at, length; // bytes in the text
 };
 
-// UTF-8 to code points; a byte that starts no valid sequence stands for itself as U+FFFD.
+// UTF-8 to code points with their place in the text.
 std::vector<Glyph> Decode(std::string_view s) {
     std::vector<Glyph> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = n != 0 && i + n <= s.size();
-        for (std::size_t k = 1; ok && k < n; ++k) {
-            const auto cont = static_cast<unsigned char>(s[i + k]);
-            if ((cont >> 6) != 2)
-                ok = false;
-            else
-                c = (c << 6) | (cont & 0x3F);
-        }
-        if (!ok) {
-            c = 0xFFFD;
-            n = 1;
-        }
-        out.push_back({c, i, n});
-        i += n;
-    }
+    ForEachCodePoint(s, [&out](char32_t c, std::size_t at, std::size_t length) { out.push_back({c, at, length}); });
     return out;
 }
 

@@ -16,32 +16,6 @@ struct FontFace::Info {
     stbtt_fontinfo font{};
 };
 
-std::u32string DecodeUtf8(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = n != 0 && i + n <= s.size();
-        for (std::size_t k = 1; ok && k < n; ++k) {
-            const auto cont = static_cast<unsigned char>(s[i + k]);
-            if ((cont >> 6) != 2)
-                ok = false;
-            else
-                c = (c << 6) | (cont & 0x3F);
-        }
-        if (!ok) {
-            c = 0xFFFD;
-            n = 1;
-        }
-        out.push_back(c);
-        i += n;
-    }
-    return out;
-}
-
 std::shared_ptr<const FontFace> FontFace::Load(const fs::path& file, std::string& error) {
     std::error_code ec;
     const auto bytes = fs::file_size(file, ec);

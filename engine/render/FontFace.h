@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Utf8.h"
+
 namespace engine {
 
 // UTF-8 to code points; a byte that starts no valid sequence stands for itself as U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
 
 class FontFace {
 public:
