@@ -12,15 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "game/core/SaveData.h"
+#include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Output {
-    std::string text;
-    int code = -1;
-};
+using Output = ProgramOutput;
 
 class GameFlow : public ::testing::Test {
 protected:
@@ -51,16 +49,8 @@ protected:
         const std::string command = std::string(VANTRO_BINARY) + " --headless --seconds " + std::to_string(seconds) +
                                     " --data-dir '" + (dir / "data").string() + "' --content '" +
                                     (dir / "content").string() + "' --input '" + (dir / "input.txt").string() +
-                                    "' 2>&1";
-        Output out;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::array<char, 4096> buffer;
-        while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) out.text += buffer.data();
-        if (pipe) {
-            const int status = ::pclose(pipe);
-            out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        return out;
+                                    "'";
+        return RunCommand(command);
     }
 
     std::vector<nlohmann::ordered_json> Events() {
@@ -152,12 +142,8 @@ TEST_F(GameFlow, LevelsStopsTheRunAfterThatManyFinishedLevels) {
     std::ofstream(dir / "input.txt") << "1.5 tap Canvas/Game/Dev Button\n2.0 tap Canvas/Dev/Win Button\n";
     const std::string command = std::string(VANTRO_BINARY) + " --headless --levels 1 --data-dir '" +
                                 (dir / "data").string() + "' --content '" + (dir / "content").string() +
-                                "' --input '" + (dir / "input.txt").string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string text;
-    std::array<char, 4096> buffer;
-    while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) text += buffer.data();
-    if (pipe) ::pclose(pipe);
+                                "' --input '" + (dir / "input.txt").string() + "'";
+    const std::string text = RunCommand(command).text;
     EXPECT_NE(text.find("summary: levels=1 wins=1 losses=0 level=1"), std::string::npos) << text;
 }
 

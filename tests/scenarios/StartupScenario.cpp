@@ -9,25 +9,16 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ProgramRun {
-    std::string out;
-    int code;
-};
+using ProgramRun = ProgramOutput;
 
 ProgramRun Vantro(const std::string& args, const std::string& environment = "") {
-    const std::string command = environment + std::string(VANTRO_BINARY) + " " + args + " 2>&1";
-    ProgramRun run{{}, -1};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) run.out += buffer.data();
-    const int status = ::pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ProgramOutput run = RunCommand(environment + std::string(VANTRO_BINARY) + " " + args);
     return run;
 }
 
@@ -46,10 +37,10 @@ protected:
 
 TEST_F(Program, HeadlessStartUpLoadsTheGameSceneAtAboutFiveEighthsOfASecond) {
     const ProgramRun run = Vantro("--headless --data-dir " + dir.string() + " --seconds 1 --trace");
-    EXPECT_EQ(run.code, 0) << run.out;
-    EXPECT_NE(run.out.find("[trace] t=0.000 frame=0 scene 0 loaded"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("[trace] t=0.633 frame=38 scene 1 loaded"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("[error]"), std::string::npos) << run.out;
+    EXPECT_EQ(run.code, 0) << run.text;
+    EXPECT_NE(run.text.find("[trace] t=0.000 frame=0 scene 0 loaded"), std::string::npos) << run.text;
+    EXPECT_NE(run.text.find("[trace] t=0.633 frame=38 scene 1 loaded"), std::string::npos) << run.text;
+    EXPECT_EQ(run.text.find("[error]"), std::string::npos) << run.text;
     EXPECT_FALSE(fs::exists(dir / "save.data"));
 }
 
@@ -57,7 +48,7 @@ TEST_F(Program, LogTimePrefixesLinesAndDumpWritesTheScenes) {
     const fs::path dump = dir / "dump.json";
     const ProgramRun run = Vantro("--headless --data-dir " + dir.string() + " --seconds 1 --log-time --dump " + dump.string() +
                            " --content " VANTRO_CONTENT_DIR);
-    ASSERT_EQ(run.code, 0) << run.out;
+    ASSERT_EQ(run.code, 0) << run.text;
     std::ifstream in(dump);
     const auto doc = nlohmann::json::parse(in);
     const auto& scenes = doc["scenes"];
@@ -85,22 +76,22 @@ TEST_F(Program, WrongOptionsAreRefusedWithAClearMessage) {
     for (const auto& c : cases) {
         const ProgramRun run = Vantro(c.args);
         EXPECT_EQ(run.code, 2) << c.args;
-        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("usage: vantro"), std::string::npos) << run.out;
+        EXPECT_NE(run.text.find(c.message), std::string::npos) << run.text;
+        EXPECT_NE(run.text.find("usage: vantro"), std::string::npos) << run.text;
     }
 }
 
 TEST_F(Program, AMissingContentFolderIsReportedNotCrashed) {
     const ProgramRun run = Vantro("--headless --seconds 1 --data-dir " + dir.string() + " --content " + (dir / "nowhere").string());
-    EXPECT_EQ(run.code, 1) << run.out;
-    EXPECT_NE(run.out.find("cannot load the boot scene"), std::string::npos) << run.out;
+    EXPECT_EQ(run.code, 1) << run.text;
+    EXPECT_NE(run.text.find("cannot load the boot scene"), std::string::npos) << run.text;
 }
 
 TEST_F(Program, WithoutAUsableDisplayTheWindowedGameSaysHowToPlay) {
     const ProgramRun run = Vantro("--data-dir " + dir.string() + " --seconds 1", "SDL_VIDEODRIVER=unavailable ");
-    EXPECT_EQ(run.code, 1) << run.out;
-    EXPECT_NE(run.out.find("cannot open the game window"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("--headless"), std::string::npos) << run.out;
+    EXPECT_EQ(run.code, 1) << run.text;
+    EXPECT_NE(run.text.find("cannot open the game window"), std::string::npos) << run.text;
+    EXPECT_NE(run.text.find("--headless"), std::string::npos) << run.text;
 }
 
 } // namespace

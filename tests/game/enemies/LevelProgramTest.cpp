@@ -10,6 +10,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -25,14 +26,10 @@ TEST(LevelProgram, ZombiesLeftAloneTakeTheBaseAndTheLevelIsLost) {
 
     const std::string command =
         std::string(VANTRO_BINARY) + " --headless --seconds 60 --levels 1 --trace --data-dir '" +
-        (dir / "data").string() + "' --content '" + (dir / "content").string() + "' 2>&1";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::array<char, 4096> buffer;
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        (dir / "data").string() + "' --content '" + (dir / "content").string() + "'";
+    const ProgramOutput run = RunCommand(command);
+    const std::string& out = run.text;
+    EXPECT_EQ(run.code, 0) << out;
 
     EXPECT_NE(out.find("level end lose"), std::string::npos) << out;
     EXPECT_EQ(out.find("level end win"), std::string::npos) << out;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -37,15 +38,11 @@ protected:
     }
     Output Build(const std::string& arguments) {
         const std::string command =
-            std::string(VANTRO_LEVEL_BUILDER) + " --content '" + dir.string() + "' " + arguments + " 2>&1";
+            std::string(VANTRO_LEVEL_BUILDER) + " --content '" + dir.string() + "' " + arguments;
+        const ProgramOutput run = RunCommand(command);
         Output out;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::array<char, 4096> buffer;
-        while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) out.text += buffer.data();
-        if (pipe) {
-            const int status = ::pclose(pipe);
-            out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
+        out.text = run.text;
+        out.code = run.code;
         return out;
     }
     json Level(const std::string& name) {

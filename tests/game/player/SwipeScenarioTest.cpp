@@ -11,6 +11,7 @@
 
 #include "app/GameComponents.h"
 #include "tests/game/player/FixtureLevels.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -36,13 +37,10 @@ protected:
                                     std::to_string(seconds) + " --data-dir '" + (dir / "data").string() +
                                     "' --content '" + (dir / "content").string() + "' --input '" +
                                     (dir / "input.txt").string() + "' --dump '" +
-                                    (dir / "dump.json").string() + "' 2>&1";
-        std::string out;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::array<char, 4096> buffer;
-        while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-        const int status = pipe ? ::pclose(pipe) : -1;
-        EXPECT_EQ(status, 0) << out;
+                                    (dir / "dump.json").string() + "'";
+        const ProgramOutput run = RunCommand(command);
+        const std::string out = run.text;
+        EXPECT_EQ(run.code, 0) << out;
         std::ifstream in(dir / "dump.json");
         dump = nlohmann::json::parse(in, nullptr, false);
         return out;

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/core/SaveData.h"
+#include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -57,13 +58,10 @@ protected:
                                     std::to_string(seconds) + " --data-dir '" + (dir / "data").string() +
                                     "' --content '" + (dir / "content").string() + "' --input '" +
                                     (dir / "input.txt").string() + "' --dump '" +
-                                    (dir / "dump.json").string() + "' 2>&1";
-        std::string out;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::array<char, 4096> buffer;
-        while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-        if (pipe) EXPECT_EQ(::pclose(pipe), 0) << out;
-        return out;
+                                    (dir / "dump.json").string() + "'";
+        const ProgramOutput out = RunCommand(command);
+        EXPECT_EQ(out.code, 0) << out.text;
+        return out.text;
     }
     StandardAssets::SaveData Saved() {
         std::ifstream in(dir / "data/save.data", std::ios::binary);
