@@ -1,0 +1,327 @@
+// The game photographed in its window under a virtual display: a level in play shows its road, the
+// car, zombies and a bought tower where the camera puts them, and the win panel its buttons; a mouse
+// drag in the real window drives the car.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "VirtualDisplay.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
+#include "engine/core/VectorMath.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ImageFile.h"
+// The save stream's writer: this program links only the engine's drawing, and a save for the game
+// must be written exactly as the game writes it.
+#include "game/core/SaveData.cpp"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every object of a scene dump, by hierarchy path.
+void ForEachObject(const nlohmann::json& j, const std::function<void(const nlohmann::json&)>& visit) {
+    if (j.is_object()) {
+        if (j.contains("path") && j.contains("components")) visit(j);
+        for (const auto& [key, value] : j.items()) ForEachObject(value, visit);
+    } else if (j.is_array()) {
+        for (const auto& value : j) ForEachObject(value, visit);
+    }
+}
+const nlohmann::json* DumpedObject(const nlohmann::json& dump, const std::string& path) {
+    const nlohmann::json* found = nullptr;
+    ForEachObject(dump["scenes"], [&](const nlohmann::json& o) {
+        if (!found && o["path"] == path) found = &o;
+    });
+    return found;
+}
+const nlohmann::json* ComponentOf(const nlohmann::json& object, const std::string& type) {
+    for (const auto& c : object["components"])
+        if (c["type"] == type) return &c;
+    return nullptr;
+}
+glm::vec3 Vec3(const nlohmann::json& j) {
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
+glm::vec4 Vec4(const nlohmann::json& j) {
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+}
+
+// An interface object's screen rectangle (origin lower left) from the dump's layout.
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<Rect> LayoutRect(const nlohmann::json& dump, const std::string& path) {
+    for (const auto& o : dump["layout"]["objects"])
+        if (o["path"] == path) return Rect{o["rect"][0], o["rect"][1], o["rect"][2], o["rect"][3]};
+    return std::nullopt;
+}
+
+glm::vec4 HexColor(const std::string& hex) {
+    const auto channel = [&](int i) { return std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.0f; };
+    return {channel(0), channel(1), channel(2), 1.0f};
+}
+// A material's colour, from the shipped content.
+glm::vec4 MaterialColor(const std::string& name) {
+    const fs::path file = fs::path(VANTRO_CONTENT_DIR) / "resources/Materials" / (name + ".json");
+    const auto j = nlohmann::json::parse(std::ifstream(file));
+    return HexColor(j["fields"]["color"].get<std::string>());
+}
+
+// Flat shading scales a material's colour by how much light its face gets: a drawn pixel is a shade
+// of the material when it points the same way in colour space, at a brightness the light can give.
+bool IsShadeOf(const glm::vec4& drawn, const glm::vec4& material) {
+    const glm::vec3 d(drawn), m(material);
+    const float k = glm::length(d) / glm::length(m);
+    if (k < 0.3f || k > 1.5f) return false;
+    return glm::length(glm::normalize(d) - glm::normalize(m)) < 0.07f;
+}
+
+// The main camera of a dump, set up in a world of this test, to put world points on the screen the
+// way the game's camera did for the photographed frame.
+class DumpedCamera {
+public:
+    DumpedCamera(const nlohmann::json& dump, const std::string& path) {
+        const auto* object = DumpedObject(dump, path);
+        if (!object) return;
+        SceneObject& o = engine_.CreateObject("camera");
+        o.transform().SetPosition(Vec3((*object)["position"]));
+        o.transform().SetRotation(FromEulerDegrees(Vec3((*object)["rotation"])));
+        camera_ = &o.AddComponent<Camera>();
+        camera_->fieldOfView = (*ComponentOf(*object, "Camera"))["fields"]["fieldOfView"];
+    }
+    bool Found() const { return camera_ != nullptr; }
+    glm::vec3 ToScreen(const glm::vec3& world) const { return camera_->WorldToScreenPoint(world); }
+
+private:
+    Engine engine_;
+    Camera* camera_ = nullptr;
+};
+
+// Pixels of a picture around a screen point (origin lower left) that are shades of a colour.
+int ShadesAround(const PixelImage& picture, glm::vec2 at, int radius, const glm::vec4& material) {
+    int count = 0;
+    for (int y = static_cast<int>(at.y) - radius; y <= static_cast<int>(at.y) + radius; ++y)
+        for (int x = static_cast<int>(at.x) - radius; x <= static_cast<int>(at.x) + radius; ++x)
+            if (x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+                IsShadeOf(picture.At(x, picture.height - 1 - y), material))
+                ++count;
+    return count;
+}
+
+// Where an interface image is drawn, its own colour shows (beside any label, halfway up).
+void ExpectImageColorAt(const nlohmann::json& dump, const PixelImage& picture, const std::string& path) {
+    const auto rect = LayoutRect(dump, path);
+    const auto* object = DumpedObject(dump, path);
+    ASSERT_TRUE(rect && object) << path << " is not in the dump";
+    const auto* image = ComponentOf(*object, "Image");
+    ASSERT_TRUE(image) << path;
+    const glm::vec4 color = Vec4((*image)["fields"]["color"]);
+    ASSERT_GT(color.a, 0.99f) << path;
+    const int x = static_cast<int>(rect->x + rect->width * 0.05f);
+    const int y = static_cast<int>(rect->y + rect->height * 0.5f);
+    const glm::vec4 drawn = picture.At(x, picture.height - 1 - y);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(drawn[i], color[i], 0.02f) << path << " at " << x << "," << y << " channel " << i;
+}
+
+class GameScreenshots : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(testing::TempDir()) / ("vantro-screenshots-" + std::string(testing::UnitTest::GetInstance()
+                                                                                     ->current_test_info()
+                                                                                     ->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    // VANTRO_KEEP_SCREENSHOTS=DIR keeps each test's picture and dump there, to look at them.
+    void TearDown() override {
+        if (const char* keep = std::getenv("VANTRO_KEEP_SCREENSHOTS"); keep && *keep) {
+            const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::error_code ignored;
+            fs::create_directories(keep, ignored);
+            fs::copy_file(dir / "shot.png", fs::path(keep) / (name + ".png"), fs::copy_options::overwrite_existing,
+                          ignored);
+            fs::copy_file(dir / "dump.json", fs::path(keep) / (name + ".json"),
+                          fs::copy_options::overwrite_existing, ignored);
+        }
+        fs::remove_all(dir);
+    }
+
+    bool CanRun(std::string& why) const {
+        if (!fs::exists(VANTRO_BINARY)) why = std::string("the game is not built: ") + VANTRO_BINARY;
+        else if (!display_test::HasDisplay() && !display_test::HaveXvfbRun())
+            why = "no display, and no xvfb-run to make one";
+        return why.empty();
+    }
+
+    // A returning player about to play the third level (the first with a tower plot), tutorials done.
+    void SaveBeforeLevel3(int coins) const {
+        StandardAssets::SaveData saved;
+        saved.privacyPolicyAccepted = true;
+        saved.level = 2;
+        saved.coins = coins;
+        saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
+        const auto bytes = saved.ToBytes();
+        std::ofstream(dir / "data/save.data", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::string Program(const std::string& input) const {
+        std::ofstream(dir / "input.txt") << input;
+        return std::string("'") + VANTRO_BINARY + "' --content '" + VANTRO_CONTENT_DIR + "' --data-dir '" +
+               (dir / "data").string() + "' --input '" + (dir / "input.txt").string() + "' --dump '" +
+               (dir / "dump.json").string() + "'";
+    }
+    // The program in its window (a virtual one when there is no display).
+    int Windowed(const std::string& command, std::string& output) const {
+        return display_test::HasDisplay() ? display_test::Shell(command, output)
+                                          : display_test::ShellInXvfb(command, output);
+    }
+    // A run photographed at `at` seconds; it ends with that frame, so the dump shows the frame's world.
+    void Photograph(const std::string& input, double at) {
+        std::string output;
+        const std::string shot = " --screenshot '" + (dir / "shot.png").string() + "' --at " + std::to_string(at);
+        ASSERT_EQ(Windowed(Program(input) + shot, output), 0) << output;
+        std::string error;
+        picture = ReadPng(dir / "shot.png", error);
+        ASSERT_TRUE(picture) << error << "\n" << output;
+        ASSERT_EQ(picture->width, 720);
+        ASSERT_EQ(picture->height, 1280);
+        dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
+    }
+
+    fs::path dir;
+    std::optional<PixelImage> picture;
+    nlohmann::json dump;
+};
+
+} // namespace
+
+TEST_F(GameScreenshots, ALevelInPlayShowsRoadCarZombiesAndTheBoughtTower) {
+    std::string why;
+    if (!CanRun(why)) GTEST_SKIP() << why;
+    SaveBeforeLevel3(5000);
+    // Start, buy the plot's tower through its market, close the market, drive out of the base.
+    Photograph("1.5 tap Canvas/Menu/Start Button\n"
+               "3.0 tap Level 3/Map/Tower 3 5/Market/Button\n"
+               "3.6 tap Canvas/Tower Market/Dialog/Window/Buy Button\n"
+               "4.2 tap Canvas/Tower Market/Dialog/Window/Close Button\n"
+               "4.6 swipe up 300 0.1\n",
+               11.0);
+
+    // Not a blank frame: many colours, none filling most of it.
+    std::map<int, int> colors;
+    for (int y = 0; y < picture->height; y += 4)
+        for (int x = 0; x < picture->width; x += 4) {
+            const glm::vec4 c = picture->At(x, y);
+            ++colors[static_cast<int>(c.r * 15) * 256 + static_cast<int>(c.g * 15) * 16 + static_cast<int>(c.b * 15)];
+        }
+    int most = 0;
+    for (const auto& [color, n] : colors) most = std::max(most, n);
+    EXPECT_GT(colors.size(), 40u);
+    EXPECT_LT(most, (picture->width / 4) * (picture->height / 4) / 2);
+
+    // The interface over the world: the developer button in its colour.
+    ExpectImageColorAt(dump, *picture, "Canvas/Game/Dev Button");
+
+    const DumpedCamera camera(dump, "Game Camera Rig/Game Camera");
+    ASSERT_TRUE(camera.Found());
+
+    // The road: most asphalt tiles in view are drawn in asphalt shades where they are.
+    const glm::vec4 asphalt = MaterialColor("Map/Asphalt");
+    int roadInView = 0, roadDrawn = 0;
+    ForEachObject(dump["scenes"], [&](const nlohmann::json& o) {
+        const auto* renderer = ComponentOf(o, "MeshRenderer");
+        if (!renderer || !o["activeInHierarchy"].get<bool>() || (*renderer)["fields"]["material"] != "Map/Asphalt")
+            return;
+        const glm::vec3 p = camera.ToScreen(Vec3(o["position"]));
+        if (p.z <= 0 || p.x < 20 || p.y < 20 || p.x > 700 || p.y > 1260) return;
+        ++roadInView;
+        if (ShadesAround(*picture, p, 3, asphalt) > 0) ++roadDrawn;
+    });
+    EXPECT_GT(roadInView, 5);
+    EXPECT_GT(roadDrawn, roadInView * 2 / 3) << roadDrawn << " of " << roadInView << " road tiles seen";
+
+    // The car: out of the base, its red body where the camera sees it.
+    const auto* player = DumpedObject(dump, "Player");
+    ASSERT_TRUE(player);
+    EXPECT_GT((*player)["position"][2].get<float>(), 3.0f) << "the swipe drove the car forward";
+    const glm::vec3 car = camera.ToScreen(Vec3((*player)["position"]) + glm::vec3(0, 0.5f, 0));
+    EXPECT_GT(ShadesAround(*picture, car, 50, MaterialColor("Player/Body Red")), 300)
+        << "no car body near " << car.x << "," << car.y;
+
+    // The bought tower stands on its plot, its stone keep drawn where it stands.
+    const auto* tower = DumpedObject(dump, "Level 3/Map/Tower 3 5/Tower");
+    ASSERT_TRUE(tower);
+    EXPECT_TRUE((*tower)["activeInHierarchy"].get<bool>()) << "the tower was not bought";
+    int stones = 0, stonesDrawn = 0;
+    ForEachObject(dump["scenes"], [&](const nlohmann::json& o) {
+        const auto* renderer = ComponentOf(o, "MeshRenderer");
+        if (!renderer || o["path"].get<std::string>().rfind("Level 3/Map/Tower 3 5/Tower/", 0) != 0 || (*renderer)["fields"]["material"] != "Towers/Tower Stone") return;
+        ++stones;
+        const glm::vec3 stone = camera.ToScreen(Vec3(o["position"]));
+        if (ShadesAround(*picture, stone, 6, MaterialColor("Towers/Tower Stone")) > 10) ++stonesDrawn;
+    });
+    EXPECT_GT(stones, 0) << "the tower has no stone to look for";
+    EXPECT_GT(stonesDrawn, 0) << "the soldier on top may hide one part, not all";
+
+    // Zombies on the way: those on screen are drawn where they walk, in their skin or clothes.
+    std::vector<glm::vec4> zombieColors;
+    for (const char* m : {"Skin Green", "Skin Olive", "Skin Violet", "Shirt Blue", "Shirt Orange", "Shirt Red",
+                          "Pants Black", "Pants Brown", "Pants Grey"})
+        zombieColors.push_back(MaterialColor(std::string("Zombie/") + m));
+    int zombiesInView = 0, zombiesDrawn = 0;
+    ForEachObject(dump["scenes"], [&](const nlohmann::json& o) {
+        if (!ComponentOf(o, "Zombie") || !o["activeInHierarchy"].get<bool>()) return;
+        const glm::vec3 p = camera.ToScreen(Vec3(o["position"]) + glm::vec3(0, 0.8f, 0));
+        if (p.z <= 0 || p.x < 30 || p.y < 30 || p.x > 690 || p.y > 1250) return;
+        ++zombiesInView;
+        int shades = 0;
+        for (const auto& c : zombieColors) shades += ShadesAround(*picture, p, 15, c);
+        if (shades > 15) ++zombiesDrawn;
+    });
+    EXPECT_GT(zombiesInView, 0) << "no zombie on screen at 11 s";
+    EXPECT_GT(zombiesDrawn, zombiesInView / 2) << zombiesDrawn << " of " << zombiesInView << " zombies seen";
+}
+
+TEST_F(GameScreenshots, TheWinPanelShowsItsCaptionAndNextButton) {
+    std::string why;
+    if (!CanRun(why)) GTEST_SKIP() << why;
+    SaveBeforeLevel3(0);
+    // The developer's win; the developer screen closed; the panel opens a second later and pops in.
+    Photograph("1.5 tap Canvas/Menu/Start Button\n"
+               "3.0 tap Canvas/Game/Dev Button\n"
+               "3.5 tap Canvas/Dev/Win Button\n"
+               "3.8 tap Canvas/Dev/Back Button\n",
+               6.0);
+    const auto* win = DumpedObject(dump, "Canvas/Win");
+    ASSERT_TRUE(win);
+    EXPECT_TRUE((*win)["activeInHierarchy"].get<bool>());
+    ExpectImageColorAt(dump, *picture, "Canvas/Win/Next Button");
+
+    // The caption's letters in the caption's colour inside its rectangle.
+    const auto rect = LayoutRect(dump, "Canvas/Win/Caption");
+    const auto* caption = DumpedObject(dump, "Canvas/Win/Caption");
+    ASSERT_TRUE(rect && caption);
+    const auto* text = ComponentOf(*caption, "Text");
+    ASSERT_TRUE(text);
+    const glm::vec4 color = Vec4((*text)["fields"]["color"]);
+    int letters = 0;
+    for (int y = static_cast<int>(rect->y); y < static_cast<int>(rect->y + rect->height); ++y)
+        for (int x = static_cast<int>(rect->x); x < static_cast<int>(rect->x + rect->width); ++x) {
+            const glm::vec4 d = picture->At(x, picture->height - 1 - y);
+            if (glm::length(glm::vec3(d) - glm::vec3(color)) < 0.03f) ++letters;
+        }
+    EXPECT_GT(letters, 3000) << (*text)["fields"]["text"];
+}
