@@ -14,15 +14,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "VirtualDisplay.h"
+#include "tests/engine/render/VirtualDisplay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/core/VectorMath.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageFile.h"
-// The save stream's writer: this program links only the engine's drawing, and a save for the game
-// must be written exactly as the game writes it.
-#include "game/core/SaveData.cpp"
+#include "game/core/SaveData.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
