@@ -8,7 +8,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libglm-dev libbullet-dev librecast-dev libsdl2-dev libgl1-mesa-dev
     nlohmann-json3-dev libstb-dev fonts-dejavu-core
-    xvfb xauth
+    xvfb xauth xdotool
 )
 
 missing=()
