@@ -1,6 +1,5 @@
 #include "game/core/GameManager.h"
 
-#include <cstdio>
 
 #include "engine/core/Time.h"
 #include "engine/platform/AnalyticsClient.h"
