@@ -121,7 +121,9 @@ TEST(RealWindow, PointerTouchesAndKeysReachTheGameInScreenPixels) {
     SDL_GetWindowSize(window->Handle(), &w, &h);
     SDL_Rect usable{};
     SDL_GetDisplayUsableBounds(0, &usable);
-    if (usable.h < 1280) EXPECT_LT(h, 1280) << "a smaller display: the window starts smaller";
+    if (usable.h < 1280) {
+        EXPECT_LT(h, 1280) << "a smaller display: the window starts smaller";
+    }
     EXPECT_NEAR(static_cast<float>(w) / h, 720.0f / 1280.0f, 0.005f) << "portrait, 9:16";
     auto frame = [&] {
         window->PumpEvents();

@@ -95,8 +95,12 @@ TEST_F(Tutorials, TheStepIsTheNumberOfLearnedFlagsAndTheTowerStepNeedsATower) {
             std::to_string(c.swipe) + std::to_string(c.upgrade) + std::to_string(c.tower);
         EXPECT_EQ(level->tutorial, c.runs) << flags;
         EXPECT_EQ(t.Enabled(), c.runs) << flags;
-        if (c.runs) EXPECT_EQ(t.StepIndex(), c.step) << flags;
-        if (c.runs && c.step == 2) EXPECT_NE(t.StepTower(), nullptr);
+        if (c.runs) {
+            EXPECT_EQ(t.StepIndex(), c.step) << flags;
+        }
+        if (c.runs && c.step == 2) {
+            EXPECT_NE(t.StepTower(), nullptr);
+        }
         // The upgrade step with its flag already set ends on its first frame; the swipe hint never shows.
         if (c.runs && c.step == 1 && c.upgrade) {
             EXPECT_FALSE(t.Running()) << flags;
