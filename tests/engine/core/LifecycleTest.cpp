@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Event.h"
 #include "engine/core/Time.h"
 
 namespace {
@@ -172,6 +173,29 @@ TEST(Frame, PhysicsStepsFollowGameTime) {
     // One second of 1/60 s frames holds 50 steps of 0.02 s, none of them in the first frame, so the
     // component (started in that frame) takes part in every one.
     EXPECT_EQ(counter.steps, 50);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Event, CallbacksAddedOrClearedWhileItRunsTakeEffectAfterIt) {
+    engine::Event e;
+    std::vector<int> ran;
+    e.Add([&] {
+        ran.push_back(1);
+        e.Add([&] { ran.push_back(3); });
+    });
+    e.Add([&] {
+        ran.push_back(2);
+        e.Clear();
+    });
+    e.Invoke();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(e.Empty());
+    e.Add([&] { ran.push_back(4); });
+    e.Invoke();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 4}));
 }
 
 } // namespace
