@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "app/GameComponents.h"
+#include "tests/support/PlayWorld.h"
 #include "engine/canvas/Text.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -27,32 +27,13 @@
 #include "game/enemies/ZombieBase.h"
 #include "game/enemies/ZombieController.h"
 
-class EnemyWorld : public ::testing::Test {
+class EnemyWorld : public PlayWorld {
 protected:
-    static constexpr double kDt = 1.0 / 60.0;
+    EnemyWorld() : PlayWorld("enemies", 5) {}
 
     void SetUp() override {
-        RegisterGameComponents();
-        engine::Resources::SetContentRoot(VANTRO_CONTENT_DIR);
-        // A won level saves and reports: both go to a private data directory.
-        data = std::filesystem::temp_directory_path() /
-               ("vantro-enemies-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
-        engine::DataDirectory::Set(data);
-        engine::Random::Shared().Seed(5);
-        engine::Haptics::ClearPlayed();
-        StandardAssets::SA::SaveData = std::make_shared<StandardAssets::SaveData>();
-        StandardAssets::SA::SetIsGame(true);
+        PlayWorld::SetUp();
         GameManager::canPlayHaptic = true;
-        manager = &engine.CreateObject("GameManager").AddComponent<GameManager>();
-        manager->StartGame();
-    }
-    void TearDown() override {
-        StandardAssets::SA::SetIsGame(false);
-        StandardAssets::SA::SaveData.reset();
-        std::filesystem::remove_all(data);
     }
 
     // The coin counter and a pool of coin icons.
@@ -109,9 +90,6 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5); ++i) engine.RunFrame(kDt);
     }
 
-    std::filesystem::path data;
-    engine::Engine engine;
-    GameManager* manager = nullptr;
     UIController* hud = nullptr;
     engine::Text* coinText = nullptr;
     engine::Text* healthText = nullptr;

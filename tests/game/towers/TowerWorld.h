@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "app/GameComponents.h"
+#include "tests/support/PlayWorld.h"
 #include "engine/canvas/Text.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -23,34 +23,16 @@
 #include "game/enemies/ZombieBase.h"
 #include "game/enemies/ZombieController.h"
 
-class TowerWorld : public ::testing::Test {
+class TowerWorld : public PlayWorld {
 protected:
-    static constexpr double kDt = 1.0 / 60.0;
+    TowerWorld() : PlayWorld("towers", 3) {}
 
     void SetUp() override {
-        RegisterGameComponents();
-        engine::Resources::SetContentRoot(VANTRO_CONTENT_DIR);
-        data = std::filesystem::temp_directory_path() /
-               ("vantro-towers-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
-        engine::DataDirectory::Set(data);
-        engine::Random::Shared().Seed(3);
-        engine::Haptics::ClearPlayed();
-        StandardAssets::SA::SaveData = std::make_shared<StandardAssets::SaveData>();
-        StandardAssets::SA::SetIsGame(true);
-        manager = &engine.CreateObject("GameManager").AddComponent<GameManager>();
-        manager->StartGame();
+        PlayWorld::SetUp();
         engine::SceneObject& o = engine.CreateObject("HUD");
         coinText = &engine.CreateObject("Coins", &o.transform()).AddComponent<engine::Text>();
         hud = &o.AddComponent<UIController>();
         hud->coinText = coinText;
-    }
-    void TearDown() override {
-        StandardAssets::SA::SetIsGame(false);
-        StandardAssets::SA::SaveData.reset();
-        std::filesystem::remove_all(data);
     }
 
     static StandardAssets::SaveData& Save() { return *StandardAssets::SA::SaveData; }
@@ -72,9 +54,6 @@ protected:
     }
     void Run(double seconds) { Frames(static_cast<int>(seconds / kDt + 0.5)); }
 
-    std::filesystem::path data;
-    engine::Engine engine;
-    GameManager* manager = nullptr;
     UIController* hud = nullptr;
     engine::Text* coinText = nullptr;
     ZombieBase* spawner = nullptr;
