@@ -45,12 +45,7 @@ protected:
     }
 
     Output Play(const std::string& input, double seconds) {
-        std::ofstream(dir / "input.txt") << input;
-        const std::string command = std::string(VANTRO_BINARY) + " --headless --seconds " + std::to_string(seconds) +
-                                    " --data-dir '" + (dir / "data").string() + "' --content '" +
-                                    (dir / "content").string() + "' --input '" + (dir / "input.txt").string() +
-                                    "'";
-        return RunCommand(command);
+        return PlayHeadless(dir, input, seconds);
     }
 
     std::vector<nlohmann::ordered_json> Events() {
@@ -139,11 +134,8 @@ TEST_F(GameFlow, LevelsStopsTheRunAfterThatManyFinishedLevels) {
     EXPECT_EQ(out.text.find("summary:"), out.text.rfind("summary:"));
     // Without --levels the run goes on for its seconds; this one is cut by time only.
     SetUp();
-    std::ofstream(dir / "input.txt") << "1.5 tap Canvas/Game/Dev Button\n2.0 tap Canvas/Dev/Win Button\n";
-    const std::string command = std::string(VANTRO_BINARY) + " --headless --levels 1 --data-dir '" +
-                                (dir / "data").string() + "' --content '" + (dir / "content").string() +
-                                "' --input '" + (dir / "input.txt").string() + "'";
-    const std::string text = RunCommand(command).text;
+    const std::string text =
+        PlayHeadless(dir, "1.5 tap Canvas/Game/Dev Button\n2.0 tap Canvas/Dev/Win Button\n", 600, "--levels 1").text;
     EXPECT_NE(text.find("summary: levels=1 wins=1 losses=0 level=1"), std::string::npos) << text;
 }
 

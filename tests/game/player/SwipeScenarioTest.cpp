@@ -32,13 +32,7 @@ protected:
 
     // Runs the program for `seconds` with the input script; returns its output, the scenes dumped at the end.
     std::string Play(const std::string& input, double seconds) {
-        std::ofstream(dir / "input.txt") << input;
-        const std::string command = std::string(VANTRO_BINARY) + " --headless --seconds " +
-                                    std::to_string(seconds) + " --data-dir '" + (dir / "data").string() +
-                                    "' --content '" + (dir / "content").string() + "' --input '" +
-                                    (dir / "input.txt").string() + "' --dump '" +
-                                    (dir / "dump.json").string() + "'";
-        const ProgramOutput run = RunCommand(command);
+        const ProgramOutput run = PlayHeadless(dir, input, seconds, "--dump '" + (dir / "dump.json").string() + "'");
         const std::string out = run.text;
         EXPECT_EQ(run.code, 0) << out;
         std::ifstream in(dir / "dump.json");

@@ -53,13 +53,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     std::string Play(const std::string& input, double seconds) {
-        std::ofstream(dir / "input.txt") << input;
-        const std::string command = std::string(VANTRO_BINARY) + " --headless --seconds " +
-                                    std::to_string(seconds) + " --data-dir '" + (dir / "data").string() +
-                                    "' --content '" + (dir / "content").string() + "' --input '" +
-                                    (dir / "input.txt").string() + "' --dump '" +
-                                    (dir / "dump.json").string() + "'";
-        const ProgramOutput out = RunCommand(command);
+        const ProgramOutput out = PlayHeadless(dir, input, seconds, "--dump '" + (dir / "dump.json").string() + "'");
         EXPECT_EQ(out.code, 0) << out.text;
         return out.text;
     }
