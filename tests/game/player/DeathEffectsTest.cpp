@@ -50,16 +50,28 @@ protected:
     std::vector<float> scales; // the look's scale after each frame
 };
 
-TEST_F(Disappearing, GoesTheDelayAfterItIsEnabledWithoutShrinking) {
-    Look([](DisappearAfter& d) {
-        d.runOnEnable = true;
-        d.delay = 2;
-    });
-    const auto gone = RunUntilGone();
-    ASSERT_TRUE(gone);
-    EXPECT_GE(*gone, 2.0 - 1e-6);
-    EXPECT_LT(*gone, 2.0 + kDt);
-    for (float s : scales) EXPECT_EQ(s, 2.0f);
+// Without a shrink to show, the look goes the delay after it is enabled, at its full scale.
+TEST_F(Disappearing, WithoutAShrinkItGoesTheDelayAfterItIsEnabled) {
+    struct Case {
+        float delay;
+        bool shrink;
+        float shrinkTime;
+    };
+    const Case cases[] = {{2, false, 0}, {0.5f, true, 0}}; // no shrink; a shrink that takes no time
+    for (const auto& c : cases) {
+        scales.clear();
+        Look([&c](DisappearAfter& d) {
+            d.runOnEnable = true;
+            d.delay = c.delay;
+            d.shrink = c.shrink;
+            d.shrinkTime = c.shrinkTime;
+        });
+        const auto gone = RunUntilGone();
+        ASSERT_TRUE(gone) << c.delay;
+        EXPECT_GE(*gone, c.delay - 1e-6) << c.delay;
+        EXPECT_LT(*gone, c.delay + kDt) << c.delay;
+        for (float s : scales) EXPECT_EQ(s, 2.0f) << c.delay;
+    }
 }
 
 TEST_F(Disappearing, ShrinksLinearlyFromTheDelayAndGoesWhenTheShrinkTimeHasPassed) {
@@ -95,19 +107,6 @@ TEST_F(Disappearing, ASecondRunDuringTheWaitChangesNothing) {
     ASSERT_TRUE(gone);
     EXPECT_LT(*gone, 1.0 + kDt);
     EXPECT_FALSE(d.Running());
-}
-
-TEST_F(Disappearing, NoShrinkTimeMeansGoneRightAfterTheDelay) {
-    Look([](DisappearAfter& d) {
-        d.runOnEnable = true;
-        d.delay = 0.5f;
-        d.shrink = true;
-        d.shrinkTime = 0;
-    });
-    const auto gone = RunUntilGone();
-    ASSERT_TRUE(gone);
-    EXPECT_LT(*gone, 0.5 + kDt);
-    for (float s : scales) EXPECT_EQ(s, 2.0f);
 }
 
 TEST_F(Disappearing, WhileShrinkingItsOwnBodyHoldsStillUnlessTheRagdollIsLetGo) {
