@@ -19,18 +19,23 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
+// An effect that waits for Play and emits nothing by itself until its fields say so.
+ParticleEffect& MakeEffect(Engine& engine, const char* name, Transform* parent = nullptr) {
+    SceneObject& o = engine.CreateObject(name, parent);
+    o.SetActive(false);
+    auto& e = o.AddComponent<ParticleEffect>();
+    e.playOnAwake = false;
+    e.rate = 0;
+    o.SetActive(true);
+    return e;
+}
+
 class Particles : public testing::Test {
 protected:
     // An effect that does nothing until played, so each test says what it needs. Its fields are set
     // before it is enabled, as content sets them.
     ParticleEffect& Effect(const char* name = "Effect", Transform* parent = nullptr) {
-        SceneObject& o = engine.CreateObject(name, parent);
-        o.SetActive(false);
-        auto& e = o.AddComponent<ParticleEffect>();
-        e.playOnAwake = false;
-        e.rate = 0;
-        o.SetActive(true);
-        return e;
+        return MakeEffect(engine, name, parent);
     }
     void Run(int frames, double dt = kFrame) {
         for (int i = 0; i < frames; ++i) engine.RunFrame(dt);
@@ -117,17 +122,13 @@ TEST_F(Particles, EmissionCountsFollowRateBurstsAndCycles) {
     };
     for (const auto& c : cases) {
         Engine fresh;
-        SceneObject& o = fresh.CreateObject("Effect");
-        o.SetActive(false);
-        auto& e = o.AddComponent<ParticleEffect>();
-        e.playOnAwake = false;
+        ParticleEffect& e = MakeEffect(fresh, "Effect");
         e.rate = c.rate;
         e.burstCount = c.burst;
         e.duration = c.duration;
         e.looping = c.looping;
         e.lifetime = c.lifetime;
         e.maxParticles = c.maxParticles;
-        o.SetActive(true);
         e.Play();
         for (int i = 0; i < 151; ++i) fresh.RunFrame(kFrame);
         EXPECT_EQ(e.AliveCount(), c.expected) << c.what;
@@ -142,19 +143,14 @@ TEST_F(Particles, EmissionCountsFollowRateBurstsAndCycles) {
 TEST_F(Particles, GravityPathDoesNotDependOnFrameRate) {
     for (const double dt : {1.0 / 30, 1.0 / 60, 1.0 / 120}) {
         Engine fresh;
-        SceneObject& o = fresh.CreateObject("Spout");
-        o.SetActive(false);
-        o.transform().localPosition = {2, 1, 3};
-        o.transform().localRotation = FromEulerDegrees({-90, 0, 0}); // forward is up
-        auto& e = o.AddComponent<ParticleEffect>();
-        e.playOnAwake = false;
-        e.rate = 0;
+        ParticleEffect& e = MakeEffect(fresh, "Spout");
+        e.transform().localPosition = {2, 1, 3};
+        e.transform().localRotation = FromEulerDegrees({-90, 0, 0}); // forward is up
         e.burstCount = 1;
         e.coneAngle = 0;
         e.startSpeed = 5;
         e.gravity = 1;
         e.lifetime = 10;
-        o.SetActive(true);
         e.Play();
         const int frames = static_cast<int>(std::lround(0.5 / dt));
         for (int i = 0; i < frames; ++i) fresh.RunFrame(dt);
@@ -186,18 +182,13 @@ TEST_F(Particles, RateEmissionSpreadsBirthsInsideTheFrame) {
 }
 
 TEST_F(Particles, ParticlesLeaveWithinTheConeAndRadius) {
-    SceneObject& o = engine.CreateObject("Muzzle");
-    o.SetActive(false);
-    o.transform().localPosition = {0, 2, 0};
-    o.transform().localRotation = FromEulerDegrees({0, 90, 0}); // forward is +x
-    auto& e = o.AddComponent<ParticleEffect>();
-    e.playOnAwake = false;
-    e.rate = 0;
+    ParticleEffect& e = Effect("Muzzle");
+    e.transform().localPosition = {0, 2, 0};
+    e.transform().localRotation = FromEulerDegrees({0, 90, 0}); // forward is +x
     e.burstCount = 200;
     e.coneAngle = 30;
     e.radius = 0.5f;
     e.startSpeed = 2;
-    o.SetActive(true);
     e.Play();
     const float cosCone = std::cos(glm::radians(30.0f));
     float widest = 1;
