@@ -18,8 +18,9 @@ constexpr double kThinkEvery = 0.4; // seconds of real time between decisions
 constexpr int kSwipeFrames = 6;      // a swipe is fed over this many frames
 constexpr float kSwipeLength = 240;  // pixels
 constexpr float kTooClose = 60;      // pixels: a zombie this near the car is passed over for a farther one
-const char* const kUpgrades[] = {"Canvas/Menu/Upgrades/Damage Button/Frame", "Canvas/Menu/Upgrades/Health Button/Frame",
-                                 "Canvas/Menu/Upgrades/Speed Button/Frame"};
+const char* const kUpgrades[] = {"Canvas/Menu/pan_safeArea/Upgrades/Damage Button/Frame",
+                                 "Canvas/Menu/pan_safeArea/Upgrades/Health Button/Frame",
+                                 "Canvas/Menu/pan_safeArea/Upgrades/Speed Button/Frame"};
 
 void CollectMarketButtons(engine::SceneObject& o, std::vector<engine::SceneObject*>& out) {
     if (!o.ActiveInHierarchy()) return;
@@ -59,7 +60,8 @@ void AutoPlayer::BeforeFrame(double realTime) {
     }
     if (realTime < nextDecision_) return;
     nextDecision_ = realTime + kThinkEvery;
-    if (TapIfShown("Canvas/Win/Next Button") || TapIfShown("Canvas/Lose/Retry Button")) {
+    if (TapIfShown("Canvas/Win/pan_safeArea/Next Button") ||
+        TapIfShown("Canvas/Lose/pan_safeArea/Retry Button")) {
         upgradedInMenu_ = false;
         return;
     }
@@ -71,7 +73,7 @@ void AutoPlayer::BeforeFrame(double realTime) {
             ++upgradeTurn_;
             return;
         }
-        if (TapIfShown("Canvas/Menu/Start Button")) upgradedInMenu_ = false;
+        if (TapIfShown("Canvas/Menu/pan_safeArea/Start Button")) upgradedInMenu_ = false;
         return;
     }
     if (TryTower()) return;

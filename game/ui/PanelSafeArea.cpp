@@ -2,10 +2,6 @@
 
 namespace StandardAssets {
 
-void PanelSafeArea::Fields(engine::FieldList<PanelSafeArea>& f) {
-    f.Add("keepName", &PanelSafeArea::keepName);
-}
-
 void PanelSafeArea::OnCreate() {
     Init();
 }
@@ -27,7 +23,7 @@ void PanelSafeArea::Init() {
     // The rectangle is exactly the area between its anchors.
     panel->SetOffsetMin({0, 0});
     panel->SetOffsetMax({0, 0});
-    if (!keepName) sceneObject().name = "pan_safeArea";
+    sceneObject().name = "pan_safeArea";
     Refresh();
 }
 

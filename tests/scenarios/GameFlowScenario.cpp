@@ -85,7 +85,7 @@ TEST_F(GameFlow, AReturningPlayerWaitsInTheMenuUntilTheStartButton) {
     ASSERT_EQ(out.code, 0) << out.text;
     EXPECT_TRUE(Events().empty()) << out.text;
 
-    out = Play("1.5 tap Canvas/Menu/Start Button\n", 3);
+    out = Play("1.5 tap Canvas/Menu/pan_safeArea/Start Button\n", 3);
     ASSERT_EQ(out.code, 0) << out.text;
     const auto events = Events();
     ASSERT_EQ(events.size(), 2u) << out.text;
@@ -108,7 +108,10 @@ TEST_F(GameFlow, WonAndLostLevelsReportTheirEnd) {
     };
     for (const auto& c : cases) {
         SetUp();
-        const Output out = Play(std::string("1.5 tap Canvas/Game/Dev Button\n2.0 tap Canvas/Dev/") + c.button + "\n", 4);
+        const Output out = Play(
+            std::string("1.5 tap Canvas/Game/pan_safeArea/Dev Button\n2.0 tap Canvas/Dev/pan_safeArea/") +
+                c.button + "\n",
+            4);
         ASSERT_EQ(out.code, 0) << out.text;
         const auto events = Events();
         ASSERT_EQ(events.size(), 4u) << out.text;
@@ -129,13 +132,17 @@ TEST_F(GameFlow, WonAndLostLevelsReportTheirEnd) {
 }
 
 TEST_F(GameFlow, LevelsStopsTheRunAfterThatManyFinishedLevels) {
-    const Output out = Play("1.5 tap Canvas/Game/Dev Button\n2.0 tap Canvas/Dev/Win Button\n", 600);
+    const Output out = Play(
+        "1.5 tap Canvas/Game/pan_safeArea/Dev Button\n2.0 tap Canvas/Dev/pan_safeArea/Win Button\n", 600);
     EXPECT_EQ(out.code, 0);
     EXPECT_EQ(out.text.find("summary:"), out.text.rfind("summary:"));
     // Without --levels the run goes on for its seconds; this one is cut by time only.
     SetUp();
     const std::string text =
-        PlayHeadless(dir, "1.5 tap Canvas/Game/Dev Button\n2.0 tap Canvas/Dev/Win Button\n", 600, "--levels 1").text;
+        PlayHeadless(
+            dir, "1.5 tap Canvas/Game/pan_safeArea/Dev Button\n2.0 tap Canvas/Dev/pan_safeArea/Win Button\n",
+            600, "--levels 1")
+            .text;
     EXPECT_NE(text.find("summary: levels=1 wins=1 losses=0 level=1"), std::string::npos) << text;
 }
 

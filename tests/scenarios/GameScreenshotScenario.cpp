@@ -211,7 +211,7 @@ TEST_F(GameScreenshots, ALevelInPlayShowsRoadCarZombiesAndTheBoughtTower) {
     if (!CanRun(why)) GTEST_SKIP() << why;
     SaveBeforeLevel3(5000);
     // Start, buy the plot's tower through its market, close the market, drive out of the base.
-    Photograph("1.5 tap Canvas/Menu/Start Button\n"
+    Photograph("1.5 tap Canvas/Menu/pan_safeArea/Start Button\n"
                "3.0 tap Level 3/Map/Tower 3 5/Market/Button\n"
                "3.6 tap Canvas/Tower Market/Dialog/Window/Buy Button\n"
                "4.2 tap Canvas/Tower Market/Dialog/Window/Close Button\n"
@@ -231,7 +231,7 @@ TEST_F(GameScreenshots, ALevelInPlayShowsRoadCarZombiesAndTheBoughtTower) {
     EXPECT_LT(most, (picture->width / 4) * (picture->height / 4) / 2);
 
     // The interface over the world: the developer button in its colour.
-    ExpectImageColorAt(dump, *picture, "Canvas/Game/Dev Button");
+    ExpectImageColorAt(dump, *picture, "Canvas/Game/pan_safeArea/Dev Button");
 
     const DumpedCamera camera(dump, "Game Camera Rig/Game Camera");
     ASSERT_TRUE(camera.Found());
@@ -298,19 +298,19 @@ TEST_F(GameScreenshots, TheWinPanelShowsItsCaptionAndNextButton) {
     if (!CanRun(why)) GTEST_SKIP() << why;
     SaveBeforeLevel3(0);
     // The developer's win; the developer screen closed; the panel opens a second later and pops in.
-    Photograph("1.5 tap Canvas/Menu/Start Button\n"
-               "3.0 tap Canvas/Game/Dev Button\n"
-               "3.5 tap Canvas/Dev/Win Button\n"
-               "3.8 tap Canvas/Dev/Back Button\n",
+    Photograph("1.5 tap Canvas/Menu/pan_safeArea/Start Button\n"
+               "3.0 tap Canvas/Game/pan_safeArea/Dev Button\n"
+               "3.5 tap Canvas/Dev/pan_safeArea/Win Button\n"
+               "3.8 tap Canvas/Dev/pan_safeArea/Back Button\n",
                6.0);
     const auto* win = DumpedObject(dump, "Canvas/Win");
     ASSERT_TRUE(win);
     EXPECT_TRUE((*win)["activeInHierarchy"].get<bool>());
-    ExpectImageColorAt(dump, *picture, "Canvas/Win/Next Button");
+    ExpectImageColorAt(dump, *picture, "Canvas/Win/pan_safeArea/Next Button");
 
     // The caption's letters in the caption's colour inside its rectangle.
-    const auto rect = LayoutRect(dump, "Canvas/Win/Caption");
-    const auto* caption = DumpedObject(dump, "Canvas/Win/Caption");
+    const auto rect = LayoutRect(dump, "Canvas/Win/pan_safeArea/Caption");
+    const auto* caption = DumpedObject(dump, "Canvas/Win/pan_safeArea/Caption");
     ASSERT_TRUE(rect && caption);
     const auto* text = ComponentOf(*caption, "Text");
     ASSERT_TRUE(text);

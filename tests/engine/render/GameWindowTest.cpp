@@ -75,7 +75,8 @@ TEST_F(GameWindow, TheMenuShowsItsButtonsInTheWindow) {
         GTEST_SKIP() << "no display, and no xvfb-run to make one";
     std::string output;
     // A first level won headless: the next start waits in the menu.
-    std::ofstream(dir / "win.txt") << "1.5 tap Canvas/Game/Dev Button\n2.0 tap Canvas/Dev/Win Button\n";
+    std::ofstream(dir / "win.txt")
+        << "1.5 tap Canvas/Game/pan_safeArea/Dev Button\n2.0 tap Canvas/Dev/pan_safeArea/Win Button\n";
     ASSERT_EQ(display_test::Shell(
                   Program() + " --headless --seconds 4 --input '" + (dir / "win.txt").string() + "'", output),
               0)
@@ -96,7 +97,8 @@ TEST_F(GameWindow, TheMenuShowsItsButtonsInTheWindow) {
     EXPECT_EQ(picture->height, 1280);
 
     const nlohmann::json dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
-    for (const char* path : {"Canvas/Menu/Start Button", "Canvas/Menu/Settings Button"}) {
+    for (const char* path :
+         {"Canvas/Menu/pan_safeArea/Start Button", "Canvas/Menu/pan_safeArea/Settings Button"}) {
         const auto button = FromDump(dump, path);
         ASSERT_TRUE(button) << path << " is not in the layout";
         ASSERT_GT(button->color.a, 0.99f) << path;

@@ -105,7 +105,7 @@ protected:
         return o && o->ActiveSelf();
     }
     std::string Banner() {
-        auto* o = eng->Scenes().ActiveScene().Find("Canvas/Level/Wave Banner");
+        auto* o = eng->Scenes().ActiveScene().Find("Canvas/Level/pan_safeArea/Wave Banner");
         if (!o || !o->ActiveSelf()) return "";
         return UIController::scr->waveWarningIndex->text;
     }

@@ -98,7 +98,7 @@ TEST_F(TowersProgram, ATowerBoughtWithScriptedTapsWinsTheLevelAndTheMenuSellsAHe
     EXPECT_EQ(won.level, 1);
     EXPECT_EQ(won.coins, 2 * 5 * 10);
 
-    out = Play("1.5 tap Canvas/Menu/Upgrades/Health Button/Frame\n", 3);
+    out = Play("1.5 tap Canvas/Menu/pan_safeArea/Upgrades/Health Button/Frame\n", 3);
     EXPECT_EQ(out.find("Not enough money"), std::string::npos) << out;
     const StandardAssets::SaveData upgraded = Saved();
     EXPECT_EQ(upgraded.level, 1);

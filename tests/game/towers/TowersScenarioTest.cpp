@@ -222,16 +222,16 @@ TEST_F(TowerPlay, ATowerBoughtWithTapsKillsZombiesForCoinsAndTheMenuSellsAHealth
     EXPECT_EQ(coins, 5 * 10 + 5 * any.Reward());
 
     // In the menu of the next level: the health upgrade.
-    NextScene("Canvas/Win/Next Button");
+    NextScene("Canvas/Win/pan_safeArea/Next Button");
     ASSERT_FALSE(SA::IsGame());
-    ASSERT_TRUE(Active("Canvas/Menu/Upgrades/Health Button"));
+    ASSERT_TRUE(Active("Canvas/Menu/pan_safeArea/Upgrades/Health Button"));
     PlayerBase& base = *PlayerBase::scr;
     Player& car = *Player::scr;
     ASSERT_TRUE(car.activeCar);
     CarPart& armour = *car.activeCar->healthParts[0];
     EXPECT_EQ(base.BaseHealth(), 100);
     EXPECT_FALSE(armour.sceneObject().ActiveSelf());
-    Tap("Canvas/Menu/Upgrades/Health Button/Frame");
+    Tap("Canvas/Menu/pan_safeArea/Upgrades/Health Button/Frame");
     EXPECT_EQ(SA::SaveData->healthLevel, 1);
     EXPECT_EQ(Coins(), coins - 50);
     EXPECT_EQ(base.BaseHealth(), 120);
@@ -271,20 +271,20 @@ TEST_F(TowerPlay, ANewPlayersFirstThreeLevelsTeachSwipingUpgradingAndBuyingATowe
 
     // Level 2 waits in the menu with the upgrade step: its hint until an upgrade button is pressed,
     // here one whose cost the coins do not cover.
-    NextScene("Canvas/Win/Next Button");
+    NextScene("Canvas/Win/pan_safeArea/Next Button");
     ASSERT_FALSE(SA::IsGame());
     EXPECT_TRUE(Hint(Tutorial::kUpgradeHint));
     EXPECT_FALSE(Hint(Tutorial::kSwipeHint));
     ASSERT_LT(Coins(), 60);
     {
         engine::LogCapture log;
-        Tap("Canvas/Menu/Upgrades/Damage Button/Frame");
+        Tap("Canvas/Menu/pan_safeArea/Upgrades/Damage Button/Frame");
         EXPECT_TRUE(log.Contains("Not enough money. You have : " + std::to_string(Coins())));
     }
     EXPECT_FALSE(Hint(Tutorial::kUpgradeHint));
     EXPECT_TRUE(SA::SaveData->tutorial2Learned);
     EXPECT_EQ(SA::SaveData->damageLevel, 0);
-    Tap("Canvas/Menu/Start Button");
+    Tap("Canvas/Menu/pan_safeArea/Start Button");
     ASSERT_TRUE(SA::IsGame());
     EXPECT_TRUE(Level::scr->tutorial); // the level keeps it after the step
     EXPECT_TRUE(RunUntil(first, 1.5));
@@ -296,8 +296,8 @@ TEST_F(TowerPlay, ANewPlayersFirstThreeLevelsTeachSwipingUpgradingAndBuyingATowe
 
     // Level 3 has the tower step: without the price the pointer shows only in the open market, on its
     // close button; with it, on the tower, and on the buy button in the market; gone once bought.
-    NextScene("Canvas/Win/Next Button");
-    Tap("Canvas/Menu/Start Button");
+    NextScene("Canvas/Win/pan_safeArea/Next Button");
+    Tap("Canvas/Menu/pan_safeArea/Start Button");
     ASSERT_TRUE(SA::IsGame());
     EXPECT_TRUE(Level::scr->tutorial);
     EXPECT_TRUE(RunUntil(first, 1.5));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/canvas/EventSystem.h"
+#include "engine/canvas/Image.h"
 #include "engine/canvas/InputField.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/Text.h"
@@ -17,6 +18,7 @@
 #include "game/core/LevelSpawnManager.h"
 #include "game/ui/ButtonClick.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/PanelSafeArea.h"
 #include "game/ui/PanelTypeHolder.h"
 #include "game/ui/TextScript.h"
 
@@ -54,27 +56,56 @@ protected:
     }
 };
 
-TEST_F(InterfaceContent, OnANotchedPhoneEveryPanelLiesInTheSafeArea) {
+TEST_F(InterfaceContent, OnANotchedPhoneEveryPanelCoversTheScreenAndHoldsItsControlsInTheSafeArea) {
     engine::Screen::SetSize(1080, 2340);
     engine::Screen::SetSafeArea({0, 90, 1080, 2160});
     ToGameScene();
+    const auto expectRect = [](const engine::SceneObject& o, engine::ScreenRect want) {
+        const auto r = o.GetComponent<engine::RectTransform>()->ScreenRect();
+        EXPECT_NEAR(r.x, want.x, 0.01f) << engine::HierarchyPath(o);
+        EXPECT_NEAR(r.y, want.y, 0.01f) << engine::HierarchyPath(o);
+        EXPECT_NEAR(r.width, want.width, 0.01f) << engine::HierarchyPath(o);
+        EXPECT_NEAR(r.height, want.height, 0.01f) << engine::HierarchyPath(o);
+    };
     int panels = 0;
     ForEachObject([&](engine::SceneObject& o) {
         if (!o.GetComponent<PanelTypeHolder>()) return;
         ++panels;
-        const auto r = o.GetComponent<engine::RectTransform>()->ScreenRect();
-        EXPECT_NEAR(r.x, 0, 0.01f) << o.name;
-        EXPECT_NEAR(r.y, 90, 0.01f) << o.name;
-        EXPECT_NEAR(r.width, 1080, 0.01f) << o.name;
-        EXPECT_NEAR(r.height, 2160, 0.01f) << o.name;
+        EXPECT_EQ(o.GetComponent<PanelSafeArea>(), nullptr) << o.name << ": the root is not fitted";
+        expectRect(o, {0, 0, 1080, 2340});
+        ASSERT_EQ(o.Children().size(), 1u) << o.name;
+        const engine::SceneObject& safe = *o.Children()[0];
+        EXPECT_EQ(safe.name, "pan_safeArea") << o.name;
+        EXPECT_NE(safe.GetComponent<PanelSafeArea>(), nullptr) << o.name;
+        expectRect(safe, {0, 90, 1080, 2160});
     });
     EXPECT_EQ(panels, 8);
-    // The controls of a panel follow it: the corner button sits below the notch.
-    const auto dev = Find("Canvas/Game/Dev Button")->GetComponent<engine::RectTransform>()->ScreenRect();
+    // The controls of a panel follow its safe area: the corner button sits below the notch.
+    const auto dev =
+        Find("Canvas/Game/pan_safeArea/Dev Button")->GetComponent<engine::RectTransform>()->ScreenRect();
     EXPECT_LE(dev.y + dev.height, 2250.01f);
     // The fade still covers the whole screen, notch included.
     const auto fade = Find("Canvas/Fade")->GetComponent<engine::RectTransform>()->ScreenRect();
     EXPECT_NEAR(fade.height, 2340, 0.01f);
+
+    // The win screen's dim backdrop reaches over both strips outside the safe area, and its button
+    // still answers a tap: the game scene loads afresh.
+    RunFrames(30); // the fade from black lets touches through
+    SA::StartGame(true);
+    SA::EndGame(true, 1, false, true);
+    auto* win = Find("Canvas/Win");
+    for (int i = 0; i < 120 && !win->ActiveSelf(); ++i) RunFrames(1);
+    ASSERT_TRUE(win->ActiveSelf());
+    auto* backdrop = win->GetComponent<engine::Image>();
+    ASSERT_TRUE(backdrop);
+    expectRect(*win, {0, 0, 1080, 2340});
+    for (const float y : {10.0f, 45.0f, 1170.0f, 2295.0f, 2330.0f})
+        EXPECT_EQ(engine::EventSystem::Get().Raycast({540, y}), backdrop) << "y " << y;
+    RunFrames(30); // the button pops in
+    GameManager* old = GameManager::instance.Get();
+    Tap("Canvas/Win/pan_safeArea/Next Button");
+    for (int i = 0; i < 600 && GameManager::instance.Get() == old; ++i) RunFrames(1);
+    EXPECT_NE(GameManager::instance.Get(), old) << "the game scene was not loaded again";
 }
 
 // Walks the objects of a scene file with their hierarchy paths.
@@ -138,8 +169,8 @@ TEST_F(InterfaceContent, TheWinScreenShowsItsCaptionFirstAndItsButtonAnEighthSec
     SA::EndGame(true, 1, false, true);
     for (int i = 0; i < 120 && !Find("Canvas/Win")->ActiveSelf(); ++i) RunFrames(1);
     ASSERT_TRUE(Find("Canvas/Win")->ActiveSelf());
-    auto* caption = Find("Canvas/Win/Caption");
-    auto* next = Find("Canvas/Win/Next Button");
+    auto* caption = Find("Canvas/Win/pan_safeArea/Caption");
+    auto* next = Find("Canvas/Win/pan_safeArea/Next Button");
     EXPECT_TRUE(caption->ActiveSelf());
     EXPECT_FALSE(next->ActiveSelf());
     RunFrames(1);
@@ -159,11 +190,11 @@ TEST_F(InterfaceContent, TheDeveloperScreenSetsTheLevelOfTheNextLoad) {
     }());
     ToGameScene();
     RunFrames(30); // the fade from black lets touches through
-    Tap("Canvas/Menu/Settings Button");
-    Tap("Canvas/Settings/Developer Button");
+    Tap("Canvas/Menu/pan_safeArea/Settings Button");
+    Tap("Canvas/Settings/pan_safeArea/Developer Button");
     ASSERT_TRUE(Find("Canvas/Dev")->ActiveSelf());
-    Find("Canvas/Dev/Level Field")->GetComponent<engine::InputField>()->SetText("4");
-    Tap("Canvas/Dev/Set Level Button");
+    Find("Canvas/Dev/pan_safeArea/Level Field")->GetComponent<engine::InputField>()->SetText("4");
+    Tap("Canvas/Dev/pan_safeArea/Set Level Button");
     EXPECT_EQ(SA::SaveData->level, 4);
     SA::ReloadScene(1);
     RunFrames(60);
@@ -172,7 +203,7 @@ TEST_F(InterfaceContent, TheDeveloperScreenSetsTheLevelOfTheNextLoad) {
 
     RunFrames(30);
     PanelManager::manager->DevPanel();
-    Tap("Canvas/Dev/Reset Progress Button");
+    Tap("Canvas/Dev/pan_safeArea/Reset Progress Button");
     EXPECT_EQ(SA::SaveData->level, 0);
     SA::StartGame(true);
     SA::EndGame(true, 1, false, true);
@@ -183,8 +214,8 @@ TEST_F(InterfaceContent, AReleaseBuildHidesTheDeveloperButtons) {
     WriteSettings(
         R"({"releaseSettings": {"buildType": "release"}, "uiSettings": {"textStyles": "TextSettingsData"}})");
     ToGameScene();
-    EXPECT_FALSE(Find("Canvas/Game/Dev Button")->ActiveSelf());
-    EXPECT_FALSE(Find("Canvas/Settings/Developer Button")->ActiveSelf());
+    EXPECT_FALSE(Find("Canvas/Game/pan_safeArea/Dev Button")->ActiveSelf());
+    EXPECT_FALSE(Find("Canvas/Settings/pan_safeArea/Developer Button")->ActiveSelf());
 }
 
 } // namespace

@@ -188,14 +188,10 @@ TEST_F(SafeArea, ItRenamesThePanelAndStopsAfterItsFirstFrame) {
     eng.RunFrame(1.0 / 60);
     EXPECT_NEAR(rect.anchorMin.y, 0.03846154f, 1e-6f);
 
-    auto& kept = Panel();
-    auto& keep = kept.sceneObject().AddComponent<PanelSafeArea>();
-    keep.keepName = true;
-    keep.OnValidate();
-    EXPECT_EQ(kept.sceneObject().name, "pan_safeArea"); // renamed when created, before the field was set
-    kept.sceneObject().name = "Menu";
-    keep.OnValidate();
-    EXPECT_EQ(kept.sceneObject().name, "Menu");
+    // Every set-up renames it again.
+    rect.sceneObject().name = "Safe Area";
+    fit.OnValidate();
+    EXPECT_EQ(rect.sceneObject().name, "pan_safeArea");
 }
 
 TEST_F(ScreenFitting, TheLoadingImageFollowsTheLoadStyleAndThenSwitchesOff) {
