@@ -12,6 +12,7 @@
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "tests/engine/render/VirtualDisplay.h"
@@ -136,9 +137,10 @@ void ExpectImageColorAt(const nlohmann::json& dump, const PixelImage& picture, c
 class GameScreenshots : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(testing::TempDir()) / ("vantro-screenshots-" + std::string(testing::UnitTest::GetInstance()
-                                                                                     ->current_test_info()
-                                                                                     ->name()));
+        // The process id keeps apart runs of the suite from other checkouts at the same time.
+        dir = fs::path(testing::TempDir()) /
+              ("vantro-screenshots-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
     }

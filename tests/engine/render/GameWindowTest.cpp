@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "VirtualDisplay.h"
@@ -54,7 +55,8 @@ std::optional<Shown> FromDump(const nlohmann::json& dump, const std::string& pat
 class GameWindow : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(testing::TempDir()) / "vantro-game-window";
+        // The process id keeps apart runs of the suite from other checkouts at the same time.
+        dir = fs::path(testing::TempDir()) / ("vantro-game-window-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/core/Resources.h"
 #include "engine/platform/Screen.h"
@@ -17,7 +18,8 @@ class TempContent {
 public:
     TempContent() : previous_(engine::Resources::ContentRoot()) {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::path(testing::TempDir()) / "vantro-render" /
+        // The process id keeps apart runs of the suite from other checkouts at the same time.
+        root_ = std::filesystem::path(testing::TempDir()) / ("vantro-render-" + std::to_string(::getpid())) /
                 (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "resources");
