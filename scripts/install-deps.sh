@@ -9,6 +9,7 @@ packages=(
     libglm-dev libbullet-dev librecast-dev libsdl2-dev libgl1-mesa-dev
     nlohmann-json3-dev libstb-dev fonts-dejavu-core
     xvfb xauth xdotool
+    clang libclang-rt-dev mono-runtime mono-mcs
 )
 
 missing=()

@@ -15,12 +15,31 @@ bool Files::Exists(const fs::path& file) {
 }
 
 std::optional<std::vector<std::uint8_t>> Files::ReadAll(const fs::path& file, std::string& error,
-                                                        std::uintmax_t maxBytes) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                                                        std::uintmax_t maxBytes, bool streams) {
+    // Opened without blocking, so a FIFO with no writer cannot hang the open; the kind is checked on
+    // what was opened, not on the name.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = "cannot open " + file.string() + ": " + std::strerror(errno);
         return std::nullopt;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = "cannot read " + file.string() + ": " + std::strerror(errno);
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode) || (!S_ISREG(st.st_mode) && !streams)) {
+        error = file.string() + (S_ISDIR(st.st_mode) ? " is a folder, not a file" : " is not a regular file");
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        error = file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[4096];
     while (true) {
@@ -87,6 +106,22 @@ bool Files::WriteAtomic(const fs::path& file, std::span<const std::uint8_t> byte
         ::close(dfd);
     }
     return true;
+}
+
+int Files::RemoveStaleTemporaries(const fs::path& file) {
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const std::string prefix = "." + file.filename().string() + ".";
+    constexpr std::size_t kRandomPart = 6; // mkstemp's XXXXXX
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + kRandomPart || name.rfind(prefix, 0) != 0) continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 std::optional<fs::path> Files::SetAside(const fs::path& file, const std::string& suffix, std::string& error) {

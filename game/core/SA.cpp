@@ -73,6 +73,10 @@ engine::Routine SA::EndDelay(bool win, float delay) {
 
 void SA::Save() {
     if (Settings && !Settings->loadSettings.loadSaveData) return;
+    if (!Hide::saveRefused.empty()) {
+        engine::Log::Error("SA: Progress not saved: " + Hide::saveRefused);
+        return;
+    }
     const StandardAssets::SaveData fresh;
     const auto bytes = (SaveData ? *SaveData : fresh).ToBytes();
     std::string error;

@@ -38,6 +38,9 @@ public:
         static int debugIndex;
         // The persistent data directory followed by "/save.data".
         static std::string savePath();
+        // Not empty when start-up found a save file it could not read (no permission, not a regular
+        // file): that file is the player's and stays as it is, so nothing is saved in this run.
+        static std::string saveRefused;
 
         static void Initialize();
         static void Load();

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -17,6 +18,7 @@
 namespace StandardAssets {
 
 int SA::Hide::debugIndex = 0;
+std::string SA::Hide::saveRefused;
 
 std::string SA::Hide::savePath() { return (engine::DataDirectory::Get() / "save.data").string(); }
 
@@ -83,32 +85,50 @@ void SA::Hide::SetFrameRate() {
 
 void SA::Hide::LoadSaveData() {
     auto fresh = std::make_shared<StandardAssets::SaveData>();
+    saveRefused.clear();
     if (!SA::Settings->loadSettings.loadSaveData) {
         SA::SaveData = std::move(fresh);
         return;
     }
     const std::string path = savePath();
-    if (!engine::Files::Exists(path)) {
+    // A save killed half-way leaves its temporary file; the old save.data is whole beside it.
+    engine::Files::RemoveStaleTemporaries(path);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) {
         SA::SaveData = std::move(fresh); // the first save creates the file
         return;
     }
+    // The largest save file any writer makes is a few hundred bytes; this leaves room for other shapes.
+    constexpr std::uintmax_t kMaxSaveFile = 64 * 1024;
     std::string error;
-    if (auto bytes = engine::Files::ReadAll(path, error)) {
-        auto result = StandardAssets::SaveData::FromBytes(*bytes);
-        if (result.data) {
-            SA::SaveData = std::make_shared<StandardAssets::SaveData>(*result.data);
-            return;
-        }
-        error = result.error;
+    auto bytes = engine::Files::ReadAll(path, error, kMaxSaveFile);
+    if (!bytes) {
+        // Not readable is not damaged: the file may hold the player's progress, so it is neither set
+        // aside nor overwritten.
+        saveRefused = "the save file " + path + " could not be read at start-up (" + error +
+                      ") and is left as it is";
+        engine::Log::Warning("SA: The save file " + path + " cannot be read (" + error +
+                             "); it is left as it is, play starts from fresh progress and nothing is saved "
+                             "in this run.");
+        SA::SaveData = std::move(fresh);
+        return;
     }
+    auto result = StandardAssets::SaveData::FromBytes(*bytes);
+    if (result.data) {
+        SA::SaveData = std::make_shared<StandardAssets::SaveData>(*result.data);
+        return;
+    }
+    error = result.error;
     // A damaged file is kept beside the new one, never overwritten, and play starts afresh.
     std::string asideError;
     if (auto aside = engine::Files::SetAside(path, ".bad", asideError)) {
         engine::Log::Warning("SA: The save file " + path + " could not be read (" + error + "); it is kept as " +
                              aside->string() + " and play starts from fresh progress.");
     } else {
-        engine::Log::Warning("SA: The save file " + path + " could not be read (" + error + ") and could not be set aside (" +
-                             asideError + "); play starts from fresh progress.");
+        saveRefused = "the damaged save file " + path + " could not be set aside (" + asideError + ")";
+        engine::Log::Warning("SA: The save file " + path + " could not be read (" + error +
+                             ") and could not be set aside (" + asideError +
+                             "); play starts from fresh progress and nothing is saved in this run.");
     }
     SA::SaveData = std::move(fresh);
 }

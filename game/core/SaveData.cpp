@@ -373,16 +373,12 @@ SaveData::ReadResult SaveData::FromBytes(std::span<const std::uint8_t> bytes) {
     SaveData data;
     for (std::size_t i = 0; i < kMemberCount; ++i) {
         const Member &m = kMembers[order[i]];
-        const std::size_t at = r.Offset();
         const std::string what = "the value of " + std::string(m.name);
         if (m.flag) {
+            // Any byte but 0 is true, as the .NET reader takes it.
             std::uint8_t v = 0;
             if (!r.Byte(v, what)) return failed();
-            if (v > 1) {
-                r.Fail(at, "damaged Boolean: " + std::string(m.name) + " is " + std::to_string(v));
-                return failed();
-            }
-            data.*m.flag = v == 1;
+            data.*m.flag = v != 0;
         } else {
             std::int32_t v = 0;
             if (!r.Int32(v, what)) return failed();
@@ -390,11 +386,8 @@ SaveData::ReadResult SaveData::FromBytes(std::span<const std::uint8_t> bytes) {
         }
     }
 
+    // The message ends here; like the .NET reader, whatever follows is not looked at.
     if (!ReadRecordType(r, kMessageEnd, "the end of message")) return failed();
-    if (r.Remaining() != 0) {
-        r.Fail(r.Offset(), std::to_string(r.Remaining()) + " unexpected bytes after the end of message");
-        return failed();
-    }
     return ReadResult{data, {}};
 }
 

@@ -1,6 +1,11 @@
 // The level-run state of the facade, the saved progress it writes, and its small services.
 #include "tests/support/GameFixture.h"
 
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine/platform/Files.h"
 #include "game/ui/FadeScript.h"
 #include "game/ui/PanelManager.h"
@@ -122,7 +127,7 @@ TEST_F(LevelRun, ADamagedSaveFileIsKeptAsideAndPlayStartsFresh) {
     const std::string damaged[] = {
         std::string(good.begin(), good.begin() + 200), // truncated
         "",                                           // empty
-        std::string(good.begin(), good.end()) + "x",  // trailing bytes
+        std::string(good.begin(), good.begin() + 310) + "x", // no end of message
     };
     for (std::size_t i = 0; i < std::size(damaged); ++i) {
         WriteFile(SavePath(), damaged[i]);
@@ -137,6 +142,92 @@ TEST_F(LevelRun, ADamagedSaveFileIsKeptAsideAndPlayStartsFresh) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged[i]);
         eng.reset();
     }
+}
+
+TEST_F(LevelRun, FilesTheDotNetReaderReadsStartAtTheirLevelAndStayAsTheyWere) {
+    StandardAssets::SaveData saved;
+    saved.level = 6;
+    saved.coins = 321;
+    auto trailing = saved.ToBytes();
+    trailing.push_back(0);
+    auto boolean = saved.ToBytes();
+    boolean[308] = 2; // tutorial2Learned
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool tutorial2;
+    } cases[] = {{"a trailing byte", trailing, false}, {"a Boolean byte of 2", boolean, true}};
+    for (const auto& c : cases) {
+        WriteFile(SavePath(), std::string(c.bytes.begin(), c.bytes.end()));
+        engine::LogCapture log;
+        Boot();
+        EXPECT_EQ(SA::SaveData->level, 6) << c.name;
+        EXPECT_EQ(SA::SaveData->coins, 321) << c.name;
+        EXPECT_EQ(SA::SaveData->tutorial2Learned, c.tutorial2) << c.name;
+        EXPECT_FALSE(log.Contains("[warning]")) << c.name << ": " << log.Text();
+        EXPECT_EQ(SavedBytes(), c.bytes) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(SavePath().string() + ".bad")) << c.name;
+        eng.reset();
+    }
+}
+
+// A save file that cannot be opened or is not a file at all is not damaged: it is said, left where it
+// is, and nothing overwrites it in that run.
+TEST_F(LevelRun, ASaveFileThatCannotBeReadIsLeftInPlaceAndSavingIsOff) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* says;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(SavePath().c_str(), 0644), 0); }, "is not a regular file"},
+        {"a folder", [&] { fs::create_directories(SavePath() / "inside"); }, "is a folder"},
+        {"a link to itself", [&] { fs::create_symlink("save.data", SavePath()); }, "cannot open"},
+        {"a device", [&] { fs::create_symlink("/dev/zero", SavePath()); }, "is not a regular file"},
+        {"no read permission",
+         [&] {
+             WriteFile(SavePath(), "x");
+             fs::permissions(SavePath(), fs::perms::none);
+         },
+         "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(data);
+        fs::create_directories(data);
+        c.make();
+        if (std::string(c.name) == "no read permission" && ::geteuid() == 0) continue; // root reads anyway
+        const auto before = fs::symlink_status(SavePath()).type();
+        engine::LogCapture log;
+        ToGameScene();
+        EXPECT_EQ(*SA::SaveData, StandardAssets::SaveData{}) << c.name;
+        EXPECT_TRUE(log.Contains("[warning] SA: The save file " + SavePath().string() + " cannot be read"))
+            << c.name << ": " << log.Text();
+        EXPECT_TRUE(log.Contains(c.says)) << c.name << ": " << log.Text();
+        SA::StartGame(true);
+        SA::EndGame(true, 1, false, true);
+        EXPECT_TRUE(log.Contains("[error] SA: Progress not saved: the save file " + SavePath().string()))
+            << c.name << ": " << log.Text();
+        EXPECT_EQ(fs::symlink_status(SavePath()).type(), before) << c.name;
+        EXPECT_FALSE(fs::exists(SavePath().string() + ".bad")) << c.name;
+        fs::permissions(data, fs::perms::all);
+        if (fs::exists(SavePath())) fs::permissions(SavePath(), fs::perms::owner_all);
+        eng.reset();
+    }
+}
+
+TEST_F(LevelRun, TemporaryFilesOfAnInterruptedSaveAreRemovedAtStart) {
+    StandardAssets::SaveData saved;
+    saved.level = 2;
+    const auto bytes = saved.ToBytes();
+    WriteFile(SavePath(), std::string(bytes.begin(), bytes.end()));
+    WriteFile(data / ".save.data.Ab12Cd", std::string(bytes.begin(), bytes.begin() + 100));
+    WriteFile(data / ".save.data.x", "kept: not a name the writer makes");
+    WriteFile(data / "notes.txt", "kept");
+    ToGameScene();
+    EXPECT_EQ(SA::GetLevel(), 2);
+    EXPECT_FALSE(std::filesystem::exists(data / ".save.data.Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(data / ".save.data.x"));
+    EXPECT_TRUE(std::filesystem::exists(data / "notes.txt"));
 }
 
 TEST_F(LevelRun, AFailedSaveIsLoggedAndTheOldFileStays) {

@@ -250,11 +250,37 @@ TEST(SaveDataStream, ReadsOtherLegalShapes) {
         {"two libraries, class in the second", Build(twoLibraries, d)},
         {"two-byte string length", Build(longLibraryName, d)},
         {"class name length in two bytes", Splice(98, 1, {0x97, 0x00})},
+        // The .NET reader stops at the end of the message and takes any Boolean byte but 0 as true.
+        {"a byte after the end of message", Splice(311, 0, {0})},
+        {"a second whole stream after the end", Splice(311, 0, d.ToBytes())},
     };
     for (const auto &c : cases) {
         const auto read = SaveData::FromBytes(c.bytes);
         ASSERT_TRUE(read.data) << c.name << ": " << read.error;
         EXPECT_EQ(*read.data, d) << c.name;
+    }
+}
+
+TEST(SaveDataStream, AnyBooleanByteButZeroIsTrue) {
+    const struct {
+        std::size_t offset;
+        bool SaveData::*flag;
+    } flags[] = {
+        {282, &SaveData::privacyPolicyAccepted},
+        {307, &SaveData::tutorial1Learned},
+        {308, &SaveData::tutorial2Learned},
+        {309, &SaveData::tutorial3Learned},
+    };
+    for (const auto &f : flags) {
+        for (const int byte : {0, 1, 2, 0x80, 0xFF}) {
+            Bytes b = SaveData{}.ToBytes();
+            b[f.offset] = static_cast<std::uint8_t>(byte);
+            const auto read = SaveData::FromBytes(b);
+            ASSERT_TRUE(read.data) << "byte " << byte << " at " << f.offset << ": " << read.error;
+            SaveData expected;
+            expected.*f.flag = byte != 0;
+            EXPECT_EQ(*read.data, expected) << "byte " << byte << " at " << f.offset;
+        }
     }
 }
 
@@ -324,10 +350,6 @@ TEST(SaveDataStream, RejectsDamagedStreams) {
         {"library name length of six bytes, small value", Splice(22, 1, {0xC6, 0x80, 0x80, 0x80, 0x80, 0x00}),
          22},
         {"member name length huge", Splice(126, 1, {0xFF, 0xFF, 0xFF, 0xFF, 0x07}), 131},
-        {"trailing byte", Splice(311, 0, {0}), 311},
-        {"Boolean value 2", Patch(282, {2}), 282},
-        {"last Boolean value 2", Patch(309, {2}), 309},
-        {"Boolean value 255", Patch(307, {0xFF}), 307},
     };
     for (const auto &c : cases) {
         const auto read = SaveData::FromBytes(c.bytes);
@@ -344,8 +366,7 @@ TEST(SaveDataStream, ErrorsSayWhatWasWrong) {
         {Patch(99, {'s'}), "'standardAssets.SaveData'"},
         {Patch(159, {'z'}), "'coinz'"},
         {Patch(269, {1}), "'level' has primitive type Boolean, expected Int32"},
-        {Patch(282, {2}), "privacyPolicyAccepted"},
-        {Splice(311, 0, {0}), "after the end of message"},
+        {Patch(310, {0}), "expected the end of message (record type 11), found record type 0"},
     };
     for (const auto &c : cases) {
         const auto read = SaveData::FromBytes(c.bytes);
