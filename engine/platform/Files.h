@@ -16,7 +16,8 @@ public:
     // Files above `maxBytes` are refused rather than read. Only regular files are read: a folder, a
     // device or a FIFO is refused at once, never waited on, unless `streams` allows FIFOs and devices
     // (a pipe given as scripted input), which are then read up to `maxBytes` too.
-    static std::optional<std::vector<std::uint8_t>> ReadAll(const std::filesystem::path& file, std::string& error,
+    static std::optional<std::vector<std::uint8_t>> ReadAll(const std::filesystem::path& file,
+                                                            std::string& error,
                                                             std::uintmax_t maxBytes = 16u << 20,
                                                             bool streams = false);
     // Writes a new file beside the old one, flushes it to disk and renames it over the old one, so an

@@ -22,7 +22,9 @@ std::shared_ptr<StandardAssets::SaveData> SA::SaveData;
 std::shared_ptr<const StandardAssets::TextSettingsData> SA::TextSettingsData;
 bool SA::_isGame = false;
 
-void SA::OnCreate() { instance = this; }
+void SA::OnCreate() {
+    instance = this;
+}
 
 void SA::SetIsGame(bool value) {
     _isGame = value;
@@ -55,8 +57,10 @@ void SA::EndGame(bool win, float delay, bool forceEnd, bool openPanel) {
         if (delay != 0) {
             if (instance) instance->StartRoutine(EndDelay(win, delay));
         } else if (PanelManager::manager) {
-            if (win) PanelManager::manager->WinPanel();
-            else PanelManager::manager->LosePanel();
+            if (win)
+                PanelManager::manager->WinPanel();
+            else
+                PanelManager::manager->LosePanel();
         }
     }
     if (GameManager::instance) GameManager::instance->EventLevelEnd(win);
@@ -66,8 +70,10 @@ engine::Routine SA::EndDelay(bool win, float delay) {
     co_await engine::WaitRealSeconds{delay};
     // The manager registered at this moment: the scene may have been reloaded meanwhile.
     if (PanelManager* m = PanelManager::manager.Get()) {
-        if (win) m->WinPanel();
-        else m->LosePanel();
+        if (win)
+            m->WinPanel();
+        else
+            m->LosePanel();
     }
 }
 
@@ -87,9 +93,13 @@ void SA::Save() {
     engine::Log::Trace("saved " + Hide::savePath());
 }
 
-int SA::GetLevel() { return SaveData ? SaveData->level : 0; }
+int SA::GetLevel() {
+    return SaveData ? SaveData->level : 0;
+}
 
-void SA::LoadScene(int sceneIndex) { engine::Engine::Current().Scenes().LoadScene(sceneIndex); }
+void SA::LoadScene(int sceneIndex) {
+    engine::Engine::Current().Scenes().LoadScene(sceneIndex);
+}
 
 void SA::ReloadScene(int sceneIndex) {
     FadeScript::StartFade(true, [sceneIndex] {
@@ -119,12 +129,18 @@ engine::Color SA::HSVToRGB(float h, float s, float v, float alpha) {
     const float q = v * (1 - s * f);
     const float t = v * (1 - s * (1 - f));
     switch (i) {
-    case 0: return {v, t, p, alpha};
-    case 1: return {q, v, p, alpha};
-    case 2: return {p, v, t, alpha};
-    case 3: return {p, q, v, alpha};
-    case 4: return {t, p, v, alpha};
-    default: return {v, p, q, alpha};
+    case 0:
+        return {v, t, p, alpha};
+    case 1:
+        return {q, v, p, alpha};
+    case 2:
+        return {p, v, t, alpha};
+    case 3:
+        return {p, q, v, alpha};
+    case 4:
+        return {t, p, v, alpha};
+    default:
+        return {v, p, q, alpha};
     }
 }
 

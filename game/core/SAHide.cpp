@@ -20,7 +20,9 @@ namespace StandardAssets {
 int SA::Hide::debugIndex = 0;
 std::string SA::Hide::saveRefused;
 
-std::string SA::Hide::savePath() { return (engine::DataDirectory::Get() / "save.data").string(); }
+std::string SA::Hide::savePath() {
+    return (engine::DataDirectory::Get() / "save.data").string();
+}
 
 void SA::Hide::Initialize() {
     Load();
@@ -105,8 +107,8 @@ void SA::Hide::LoadSaveData() {
     if (!bytes) {
         // Not readable is not damaged: the file may hold the player's progress, so it is neither set
         // aside nor overwritten.
-        saveRefused = "the save file " + path + " could not be read at start-up (" + error +
-                      ") and is left as it is";
+        saveRefused =
+            "the save file " + path + " could not be read at start-up (" + error + ") and is left as it is";
         engine::Log::Warning("SA: The save file " + path + " cannot be read (" + error +
                              "); it is left as it is, play starts from fresh progress and nothing is saved "
                              "in this run.");
@@ -122,8 +124,8 @@ void SA::Hide::LoadSaveData() {
     // A damaged file is kept beside the new one, never overwritten, and play starts afresh.
     std::string asideError;
     if (auto aside = engine::Files::SetAside(path, ".bad", asideError)) {
-        engine::Log::Warning("SA: The save file " + path + " could not be read (" + error + "); it is kept as " +
-                             aside->string() + " and play starts from fresh progress.");
+        engine::Log::Warning("SA: The save file " + path + " could not be read (" + error +
+                             "); it is kept as " + aside->string() + " and play starts from fresh progress.");
     } else {
         saveRefused = "the damaged save file " + path + " could not be set aside (" + asideError + ")";
         engine::Log::Warning("SA: The save file " + path + " could not be read (" + error +

@@ -67,16 +67,16 @@ constexpr std::size_t StreamSize() {
     std::size_t size = 1 + 4 * 4;                                // header
     size += 1 + 4 + StringSize(kLibraryName);                    // library
     size += 1 + 4 + StringSize(kClassName) + 4;                  // class, object id, member count
-    for (const Member &m : kMembers) size += StringSize(m.name); // member names
+    for (const Member& m : kMembers) size += StringSize(m.name); // member names
     size += 2 * kMemberCount + 4;                                // kinds, primitive types, library id
-    for (const Member &m : kMembers) size += m.flag ? 1 : 4;     // values
+    for (const Member& m : kMembers) size += m.flag ? 1 : 4;     // values
     return size + 1;                                             // message end
 }
 static_assert(StreamSize() == SaveData::kStreamSize);
 
 class Writer {
 public:
-    explicit Writer(std::vector<std::uint8_t> &target) : out(target) {}
+    explicit Writer(std::vector<std::uint8_t>& target) : out(target) {}
 
     void Byte(std::uint8_t v) { out.push_back(v); }
 
@@ -94,7 +94,7 @@ public:
     }
 
 private:
-    std::vector<std::uint8_t> &out;
+    std::vector<std::uint8_t>& out;
 };
 
 // Text from the stream, shown in a message: at most 64 bytes, anything unprintable as '?'.
@@ -124,18 +124,18 @@ public:
     std::size_t Offset() const { return pos; }
     std::size_t Remaining() const { return bytes.size() - pos; }
 
-    bool Fail(std::size_t at, const std::string &what) {
+    bool Fail(std::size_t at, const std::string& what) {
         error = "at byte " + std::to_string(at) + ": " + what;
         return false;
     }
 
-    bool Byte(std::uint8_t &v, std::string_view what) {
+    bool Byte(std::uint8_t& v, std::string_view what) {
         if (!Need(1, what)) return false;
         v = bytes[pos++];
         return true;
     }
 
-    bool Int32(std::int32_t &v, std::string_view what) {
+    bool Int32(std::int32_t& v, std::string_view what) {
         if (!Need(4, what)) return false;
         std::uint32_t u = 0;
         for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(bytes[pos + i]) << (8 * i);
@@ -145,7 +145,7 @@ public:
     }
 
     // A LengthPrefixedString. The view points into the stream; nothing is allocated from the length.
-    bool String(std::string_view &v, std::string_view what) {
+    bool String(std::string_view& v, std::string_view what) {
         const std::size_t start = pos;
         std::uint64_t length = 0;
         for (int group = 0;; ++group) {
@@ -162,7 +162,7 @@ public:
         if (length > Remaining())
             return Fail(pos, "truncated: " + std::string(what) + " needs " + std::to_string(length) +
                                  " bytes, " + std::to_string(Remaining()) + " remain");
-        v = std::string_view(reinterpret_cast<const char *>(bytes.data() + pos), length);
+        v = std::string_view(reinterpret_cast<const char*>(bytes.data() + pos), length);
         pos += length;
         return true;
     }
@@ -180,7 +180,7 @@ private:
     std::size_t pos = 0;
 };
 
-bool ReadRecordType(Reader &r, std::uint8_t expected, std::string_view name) {
+bool ReadRecordType(Reader& r, std::uint8_t expected, std::string_view name) {
     const std::size_t at = r.Offset();
     std::uint8_t type = 0;
     if (!r.Byte(type, std::string(name) + " record type")) return false;
@@ -190,7 +190,7 @@ bool ReadRecordType(Reader &r, std::uint8_t expected, std::string_view name) {
     return true;
 }
 
-bool ReadInt32Equal(Reader &r, std::int32_t expected, std::string_view what) {
+bool ReadInt32Equal(Reader& r, std::int32_t expected, std::string_view what) {
     const std::size_t at = r.Offset();
     std::int32_t v = 0;
     if (!r.Int32(v, what)) return false;
@@ -221,12 +221,12 @@ std::vector<std::uint8_t> SaveData::ToBytes() const {
     w.Int32(kRootId);
     w.String(kClassName);
     w.Int32(static_cast<std::int32_t>(kMemberCount));
-    for (const Member &m : kMembers) w.String(m.name);
+    for (const Member& m : kMembers) w.String(m.name);
     for (std::size_t i = 0; i < kMemberCount; ++i) w.Byte(kPrimitiveKind);
-    for (const Member &m : kMembers) w.Byte(m.Primitive());
+    for (const Member& m : kMembers) w.Byte(m.Primitive());
     w.Int32(kLibraryId);
 
-    for (const Member &m : kMembers) {
+    for (const Member& m : kMembers) {
         if (m.flag)
             w.Byte(this->*m.flag ? 1 : 0);
         else
@@ -250,8 +250,9 @@ SaveData::ReadResult SaveData::FromBytes(std::span<const std::uint8_t> bytes) {
         r.Fail(rootAt, "root object id is 0");
         return failed();
     }
-    if (!ReadInt32Equal(r, kNoHeaders, "the header id") ||
-        !ReadInt32Equal(r, kMajorVersion, "the major version") ||
+    // The header id only matters to remoting calls; the .NET reader does not look at it.
+    std::int32_t headerId = 0;
+    if (!r.Int32(headerId, "the header id") || !ReadInt32Equal(r, kMajorVersion, "the major version") ||
         !ReadInt32Equal(r, kMinorVersion, "the minor version"))
         return failed();
 
@@ -350,7 +351,7 @@ SaveData::ReadResult SaveData::FromBytes(std::span<const std::uint8_t> bytes) {
     }
     for (std::size_t i = 0; i < kMemberCount; ++i) {
         const std::size_t at = r.Offset();
-        const Member &m = kMembers[order[i]];
+        const Member& m = kMembers[order[i]];
         std::uint8_t primitive = 0;
         if (!r.Byte(primitive, "a primitive type")) return failed();
         if (primitive != m.Primitive()) {
@@ -372,7 +373,7 @@ SaveData::ReadResult SaveData::FromBytes(std::span<const std::uint8_t> bytes) {
     // Values, in the stream's member order.
     SaveData data;
     for (std::size_t i = 0; i < kMemberCount; ++i) {
-        const Member &m = kMembers[order[i]];
+        const Member& m = kMembers[order[i]];
         const std::string what = "the value of " + std::string(m.name);
         if (m.flag) {
             // Any byte but 0 is true, as the .NET reader takes it.

@@ -36,8 +36,8 @@ protected:
 
     std::filesystem::path File(const std::string& name, const Bytes& bytes) {
         const auto path = dir / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     static Bytes Read(const std::filesystem::path& path) {
@@ -61,8 +61,9 @@ protected:
         if (!read.data) return "error";
         const SaveData& d = *read.data;
         std::string line = "ok";
-        for (int v : {int(d.privacyPolicyAccepted), d.level, d.coins, d.healthLevel, d.damageLevel, d.speedLevel,
-                      d.levelStarts, int(d.tutorial1Learned), int(d.tutorial2Learned), int(d.tutorial3Learned)})
+        for (int v :
+             {int(d.privacyPolicyAccepted), d.level, d.coins, d.healthLevel, d.damageLevel, d.speedLevel,
+              d.levelStarts, int(d.tutorial1Learned), int(d.tutorial2Learned), int(d.tutorial3Learned)})
             line += " " + std::to_string(v);
         return line;
     }
@@ -101,8 +102,8 @@ TEST_F(DotNetSaveFile, WhatDotNetWritesIsOurStreamAndReadsBack) {
     const auto records = Records();
     for (std::size_t i = 0; i < records.size(); ++i) {
         const auto path = dir / ("net" + std::to_string(i) + ".data");
-        const ProgramOutput out =
-            RunCommand(std::string(VANTRO_DOTNET_SAVE_TOOL) + " write '" + path.string() + "'" + WriteArgs(records[i]));
+        const ProgramOutput out = RunCommand(std::string(VANTRO_DOTNET_SAVE_TOOL) + " write '" +
+                                             path.string() + "'" + WriteArgs(records[i]));
         ASSERT_EQ(out.code, 0) << out.text;
         const Bytes bytes = Read(path);
         EXPECT_EQ(bytes, records[i].ToBytes()) << "record " << i << ": the .NET writer made another stream";
@@ -147,17 +148,25 @@ TEST_F(DotNetSaveFile, BothReadersAgreeOnDamagedAndUnusualFiles) {
     for (std::size_t i = 0; i < variants.size(); ++i) files.push_back(File(std::to_string(i), variants[i]));
     const auto verdicts = Check(files);
     ASSERT_EQ(verdicts.size(), variants.size());
+    // Mono's reader is more lenient than the .NET Framework's in two places, where we follow the
+    // Framework: it takes any header record type and version (the Framework requires 0 and 1.0), and
+    // it drops a member it does not know, so the file would lose a value. And we read a file whose
+    // library name is damaged, which .NET cannot (it loads the assembly by that name).
+    const auto headerRecord = [](std::size_t at) { return at == 0 || (at >= 9 && at < 17); };
+    const auto libraryName = [](std::size_t at) { return at >= 23 && at < 93; };
+    const auto memberNames = [](std::size_t at) { return at >= 126 && at < 258; };
     int disagreements = 0;
     for (std::size_t i = 0; i < variants.size() && disagreements < 20; ++i) {
-        std::string theirs = verdicts[i];
-        if (theirs.rfind("error", 0) == 0) theirs = "error";
+        const bool mutated = i < 3 * good.size();
+        const std::size_t at = mutated ? i / 3 : 0;
+        const std::string theirs = verdicts[i].rfind("error", 0) == 0 ? "error" : verdicts[i];
         const std::string ours = Verdict(variants[i]);
-        if (ours != theirs) {
-            ++disagreements;
-            ADD_FAILURE() << "variant " << i << " (byte " << (i < 3 * good.size() ? i / 3 : 0) << "): .NET "
-                          << verdicts[i] << ", ours " << ours << " (" << SaveData::FromBytes(variants[i]).error
-                          << ")";
-        }
+        if (ours == theirs) continue;
+        if (mutated && ours == "error" && (headerRecord(at) || memberNames(at))) continue;
+        if (mutated && theirs == "error" && libraryName(at) && ours == Verdict(good)) continue;
+        ++disagreements;
+        ADD_FAILURE() << "variant " << i << " (byte " << at << "): .NET " << verdicts[i] << "; ours " << ours
+                      << " " << SaveData::FromBytes(variants[i]).error;
     }
 }
 

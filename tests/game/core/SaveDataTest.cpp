@@ -24,7 +24,7 @@ Bytes Le32(std::int32_t v) {
 }
 
 // Length-prefixed text; the test streams only need one- and two-byte lengths.
-Bytes Text(const std::string &s) {
+Bytes Text(const std::string& s) {
     Bytes b;
     if (s.size() < 0x80) {
         b.push_back(static_cast<std::uint8_t>(s.size()));
@@ -60,11 +60,11 @@ SaveData Distinct() {
 struct Row {
     std::size_t offset;
     Bytes content;
-    const char *what;
+    const char* what;
 };
 
 // The file layout, row by row, with the offset each row starts at.
-std::vector<Row> Layout(const SaveData &d) {
+std::vector<Row> Layout(const SaveData& d) {
     return {
         {0, {0}, "header record type"},
         {1, Le32(1), "root object id"},
@@ -81,7 +81,7 @@ std::vector<Row> Layout(const SaveData &d) {
         {126,
          [] {
              Bytes b;
-             for (const char *n :
+             for (const char* n :
                   {"privacyPolicyAccepted", "level", "coins", "healthLevel", "damageLevel", "speedLevel",
                    "levelStarts", "tutorial1Learned", "tutorial2Learned", "tutorial3Learned"}) {
                  const Bytes t = Text(n);
@@ -107,9 +107,9 @@ std::vector<Row> Layout(const SaveData &d) {
     };
 }
 
-Bytes LayoutBytes(const SaveData &d) {
+Bytes LayoutBytes(const SaveData& d) {
     Bytes b;
-    for (const Row &row : Layout(d)) {
+    for (const Row& row : Layout(d)) {
         EXPECT_EQ(b.size(), row.offset) << row.what << " starts at the wrong offset";
         b.insert(b.end(), row.content.begin(), row.content.end());
     }
@@ -117,7 +117,7 @@ Bytes LayoutBytes(const SaveData &d) {
     return b;
 }
 
-void ExpectSameBytes(const Bytes &actual, const Bytes &expected) {
+void ExpectSameBytes(const Bytes& actual, const Bytes& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     int mismatches = 0;
     for (std::size_t i = 0; i < expected.size() && mismatches < 8; ++i) {
@@ -129,7 +129,7 @@ void ExpectSameBytes(const Bytes &actual, const Bytes &expected) {
 }
 
 // The offset a reader error names ("at byte N: ..."), or -1 when it names none.
-long ErrorOffset(const std::string &error) {
+long ErrorOffset(const std::string& error) {
     const std::string prefix = "at byte ";
     if (error.rfind(prefix, 0) != 0) return -1;
     std::size_t end = 0;
@@ -138,13 +138,13 @@ long ErrorOffset(const std::string &error) {
 }
 
 // The written stream with `erase` bytes at `offset` replaced by `insert`.
-Bytes Splice(std::size_t offset, std::size_t erase, const Bytes &insert) {
+Bytes Splice(std::size_t offset, std::size_t erase, const Bytes& insert) {
     Bytes b = Distinct().ToBytes();
     b.erase(b.begin() + static_cast<long>(offset), b.begin() + static_cast<long>(offset + erase));
     b.insert(b.begin() + static_cast<long>(offset), insert.begin(), insert.end());
     return b;
 }
-Bytes Patch(std::size_t offset, const Bytes &with) {
+Bytes Patch(std::size_t offset, const Bytes& with) {
     return Splice(offset, with.size(), with);
 }
 
@@ -155,9 +155,9 @@ struct Shape {
     std::vector<int> order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}; // indices in field order
 };
 
-Bytes Build(const Shape &shape, const SaveData &d) {
+Bytes Build(const Shape& shape, const SaveData& d) {
     struct Field {
-        const char *name;
+        const char* name;
         std::uint8_t primitive;
         Bytes value;
     };
@@ -174,13 +174,13 @@ Bytes Build(const Shape &shape, const SaveData &d) {
         {"tutorial3Learned", 1, Flag(d.tutorial3Learned)},
     };
     Bytes b;
-    const auto add = [&b](const Bytes &more) { b.insert(b.end(), more.begin(), more.end()); };
+    const auto add = [&b](const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); };
     add({0});
     add(Le32(1));
     add(Le32(-1));
     add(Le32(1));
     add(Le32(0));
-    for (const auto &[id, name] : shape.libraries) {
+    for (const auto& [id, name] : shape.libraries) {
         add({12});
         add(Le32(id));
         add(Text(name));
@@ -219,7 +219,7 @@ TEST(SaveDataStream, ReadsBackWhatItWrote) {
     allSet.level = allSet.coins = allSet.healthLevel = -1;
     allSet.damageLevel = allSet.speedLevel = allSet.levelStarts = INT_MIN;
 
-    for (const SaveData &d : {Distinct(), SaveData{}, allSet}) {
+    for (const SaveData& d : {Distinct(), SaveData{}, allSet}) {
         const auto read = SaveData::FromBytes(d.ToBytes());
         ASSERT_TRUE(read.data) << read.error;
         EXPECT_EQ(*read.data, d);
@@ -241,7 +241,7 @@ TEST(SaveDataStream, ReadsOtherLegalShapes) {
     longLibraryName.classLibrary = 3;
 
     const struct {
-        const char *name;
+        const char* name;
         Bytes bytes;
     } cases[] = {
         {"written shape built independently", Build(Shape{}, d)},
@@ -253,8 +253,9 @@ TEST(SaveDataStream, ReadsOtherLegalShapes) {
         // The .NET reader stops at the end of the message and takes any Boolean byte but 0 as true.
         {"a byte after the end of message", Splice(311, 0, {0})},
         {"a second whole stream after the end", Splice(311, 0, d.ToBytes())},
+        {"another header id", Patch(5, Le32(0))},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const auto read = SaveData::FromBytes(c.bytes);
         ASSERT_TRUE(read.data) << c.name << ": " << read.error;
         EXPECT_EQ(*read.data, d) << c.name;
@@ -271,7 +272,7 @@ TEST(SaveDataStream, AnyBooleanByteButZeroIsTrue) {
         {308, &SaveData::tutorial2Learned},
         {309, &SaveData::tutorial3Learned},
     };
-    for (const auto &f : flags) {
+    for (const auto& f : flags) {
         for (const int byte : {0, 1, 2, 0x80, 0xFF}) {
             Bytes b = SaveData{}.ToBytes();
             b[f.offset] = static_cast<std::uint8_t>(byte);
@@ -312,7 +313,7 @@ TEST(SaveDataStream, RejectsDamagedStreams) {
     nineMembers.order = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 
     const struct {
-        const char *name;
+        const char* name;
         Bytes bytes;
         long at; // offset the error must name
     } cases[] = {
@@ -323,7 +324,6 @@ TEST(SaveDataStream, RejectsDamagedStreams) {
         {"second library where the class belongs", Patch(93, {12}), 122},
         {"message end record type", Patch(310, {0}), 310},
         {"root object id", Patch(1, Le32(2)), 94},
-        {"header id", Patch(5, Le32(0)), 5},
         {"major version", Patch(9, Le32(2)), 9},
         {"minor version", Patch(13, Le32(1)), 13},
         {"library id 0", Patch(18, Le32(0)), 18},
@@ -351,7 +351,7 @@ TEST(SaveDataStream, RejectsDamagedStreams) {
          22},
         {"member name length huge", Splice(126, 1, {0xFF, 0xFF, 0xFF, 0xFF, 0x07}), 131},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const auto read = SaveData::FromBytes(c.bytes);
         EXPECT_FALSE(read.data) << c.name;
         EXPECT_EQ(ErrorOffset(read.error), c.at) << c.name << ": " << read.error;
@@ -361,14 +361,14 @@ TEST(SaveDataStream, RejectsDamagedStreams) {
 TEST(SaveDataStream, ErrorsSayWhatWasWrong) {
     const struct {
         Bytes bytes;
-        const char *mentions;
+        const char* mentions;
     } cases[] = {
         {Patch(99, {'s'}), "'standardAssets.SaveData'"},
         {Patch(159, {'z'}), "'coinz'"},
         {Patch(269, {1}), "'level' has primitive type Boolean, expected Int32"},
         {Patch(310, {0}), "expected the end of message (record type 11), found record type 0"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const auto read = SaveData::FromBytes(c.bytes);
         EXPECT_NE(read.error.find(c.mentions), std::string::npos) << read.error;
     }
