@@ -75,6 +75,7 @@
 #include "game/ui/PanelTypeHolder.h"
 #include "game/ui/SettingsScript.h"
 #include "game/ui/TextScript.h"
+#include "game/ui/VisibilitySwitch.h"
 
 void RegisterGameComponents() {
     using namespace StandardAssets;
@@ -117,6 +118,7 @@ void RegisterGameComponents() {
     r.Register<LoadBlackImage>("LoadBlackImage");
     r.Register<ImageFadeIn>("ImageFadeIn");
     r.Register<PanelSafeArea>("PanelSafeArea");
+    r.Register<VisibilitySwitch>("VisibilitySwitch").Operation("Show", &VisibilitySwitch::Show).Operation("Hide", &VisibilitySwitch::Hide);
     r.Register<AnimationPopupList>("AnimationPopupList")
         .Operation("AddBreakPoint", &AnimationPopupList::AddBreakPoint)
         .Operation("RemoveBreakPoint", &AnimationPopupList::RemoveBreakPoint)

@@ -8,12 +8,16 @@ namespace StandardAssets {
 engine::Ref<ConnectionChecker> ConnectionChecker::instance;
 
 void ConnectionChecker::Fields(engine::FieldList<ConnectionChecker>& f) {
-    f.Add("showInSeconds", &ConnectionChecker::showInSeconds);
+    f.Add("showInSeconds", &ConnectionChecker::showInSeconds)
+        .Add("onConnection", &ConnectionChecker::onConnection)
+        .Add("onNoConnection", &ConnectionChecker::onNoConnection);
 }
 
 void ConnectionChecker::OnCreate() {
     instance = this;
     t = 0;
+    onConnection.Resolve(*this, "onConnection");
+    onNoConnection.Resolve(*this, "onNoConnection");
 }
 
 void ConnectionChecker::OnUpdate() {

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
-#include "engine/core/Event.h"
+#include "engine/canvas/BoundEvent.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
 
@@ -8,14 +8,16 @@ namespace StandardAssets {
 
 // Watches whether the device can reach the internet. While it can, `onConnection` fires every frame;
 // while it cannot, `onNoConnection` fires each time `showInSeconds` seconds of game time have passed
-// without a connected frame.
+// without a connected frame. Content binds both events to operations of the scene:
+//   "onNoConnection": [{"target": "Canvas/Coins/pan_safeArea/Offline", "component": "VisibilitySwitch",
+//                       "operation": "Show"}]
 class ConnectionChecker : public engine::Component {
 public:
     static engine::Ref<ConnectionChecker> instance;
 
     int showInSeconds = 30;
-    engine::Event onConnection;
-    engine::Event onNoConnection;
+    engine::BoundEvent onConnection;
+    engine::BoundEvent onNoConnection;
 
     // Run the designer's events, each only in its own state.
     void Connection();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,57 @@ TEST_F(GameFlow, LevelsStopsTheRunAfterThatManyFinishedLevels) {
             600, "--levels 1")
             .text;
     EXPECT_NE(text.find("summary: levels=1 wins=1 losses=0 level=1"), std::string::npos) << text;
+}
+
+// Whether an object of the game scene was shown when the run ended, from its --dump.
+bool ShownAtEnd(const fs::path& dumpFile, const std::string& path) {
+    const auto dump = nlohmann::json::parse(std::ifstream(dumpFile));
+    std::function<bool(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
+        if (j.is_object() && j.value("path", "") == path) return j["activeInHierarchy"].get<bool>();
+        if (j.is_structured())
+            for (const auto& [key, value] : j.items())
+                if (find(value)) return true;
+        return false;
+    };
+    return find(dump["scenes"]);
+}
+
+TEST_F(GameFlow, TheOfflineNoticeFollowsTheConnectionCheckersTwoEvents) {
+    const std::string notice = "Canvas/Coins/pan_safeArea/Offline";
+    struct Case {
+        const char* reachability;
+        double seconds;
+        bool shownAtStart; // the notice made visible in the scene, so that only a connected frame hides it
+        bool shown;
+    };
+    const Case cases[] = {
+        {"none", 20, false, false}, // not yet 30 s of game time without connection
+        {"none", 33, false, true},  // onNoConnection shows it
+        {"none", 3, true, true},
+        {"local", 3, true, false}, // onConnection hides it in every connected frame
+        {"carrier", 33, false, false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.shownAtStart) {
+            const fs::path scene = dir / "content/scenes/game.json";
+            auto doc = nlohmann::ordered_json::parse(std::ifstream(scene));
+            std::function<void(nlohmann::ordered_json&)> show = [&](nlohmann::ordered_json& j) {
+                if (j.is_object() && j.value("name", "") == "Offline") j["active"] = true;
+                if (j.is_structured())
+                    for (auto& value : j) show(value);
+            };
+            show(doc);
+            std::ofstream(scene) << doc.dump(1);
+        }
+        const Output out = PlayHeadless(dir, "", c.seconds,
+                                        std::string("--reachability ") + c.reachability + " --dump '" +
+                                            (dir / "dump.json").string() + "'");
+        ASSERT_EQ(out.code, 0) << out.text;
+        EXPECT_EQ(out.text.find("[error]"), std::string::npos) << out.text;
+        EXPECT_EQ(ShownAtEnd(dir / "dump.json", notice), c.shown) << c.reachability << " " << c.seconds;
+        TearDown();
+    }
 }
 
 } // namespace

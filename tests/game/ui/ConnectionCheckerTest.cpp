@@ -16,8 +16,8 @@ class ConnectionCheckerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         checker = &engine.CreateObject("Checker").AddComponent<ConnectionChecker>();
-        checker->onConnection.Add([this] { ++connected; });
-        checker->onNoConnection.Add([this] { ++missing; });
+        checker->onConnection.AddListener([this] { ++connected; });
+        checker->onNoConnection.AddListener([this] { ++missing; });
     }
     void TearDown() override { Reachability::ClearOverride(); }
     // Frames of a quarter second: 120 of them are exactly 30 s of game time.

@@ -14,9 +14,11 @@
 #include "engine/canvas/Text.h"
 #include "engine/core/Template.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Reachability.h"
 #include "engine/platform/Screen.h"
 #include "game/core/LevelSpawnManager.h"
 #include "game/ui/ButtonClick.h"
+#include "game/ui/ConnectionChecker.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/PanelSafeArea.h"
 #include "game/ui/PanelTypeHolder.h"
@@ -32,6 +34,7 @@ protected:
         engine::Screen::SetSize(720, 1280);
         engine::Screen::ClearSafeArea();
         engine::Input::Reset();
+        engine::Reachability::ClearOverride();
         GameFixture::TearDown();
     }
     void ToGameScene() {
@@ -208,6 +211,23 @@ TEST_F(InterfaceContent, TheDeveloperScreenSetsTheLevelOfTheNextLoad) {
     SA::StartGame(true);
     SA::EndGame(true, 1, false, true);
     EXPECT_EQ(SA::SaveData->level, 1);
+}
+
+TEST_F(InterfaceContent, TheOfflineNoticeShowsAfterThirtySecondsWithoutConnectionAndGoesWithIt) {
+    engine::Reachability::Override(engine::NetworkReachability::NotReachable);
+    ToGameScene();
+    auto* notice = Find("Canvas/Coins/pan_safeArea/Offline");
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(ConnectionChecker::instance);
+    EXPECT_EQ(ConnectionChecker::instance->onConnection.ResolvedCount(), 1u);
+    EXPECT_EQ(ConnectionChecker::instance->onNoConnection.ResolvedCount(), 1u);
+    RunFrames(29 * 60);
+    EXPECT_FALSE(notice->ActiveSelf());
+    RunFrames(61);
+    EXPECT_TRUE(notice->ActiveSelf());
+    engine::Reachability::Override(engine::NetworkReachability::ViaLocalNetwork);
+    RunFrames(1);
+    EXPECT_FALSE(notice->ActiveSelf());
 }
 
 TEST_F(InterfaceContent, AReleaseBuildHidesTheDeveloperButtons) {
