@@ -9,6 +9,7 @@
 #include "engine/app/MainLoop.h"
 #include "engine/app/Options.h"
 #include "engine/canvas/EventSystem.h"
+#include "game/core/SA.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         std::printf("%s", engine::Options::Usage());
         return 0;
     }
+    StandardAssets::SA::Hide::forceDevelopment = options->development;
     engine::GameHooks hooks;
     hooks.registerComponents = RegisterGameComponents;
     hooks.buildScenes = {"scenes/boot.json", "scenes/game.json"};

@@ -61,6 +61,7 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
         else if (a == "--log-time") o.logTime = true;
         else if (a == "--trace") o.trace = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--development") o.development = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
@@ -152,7 +153,8 @@ const char* Options::Usage() {
            "  --input FILE            scripted input (docs/input-format.md)\n"
            "  --screenshot FILE --at S  draw the frame at S seconds into a PNG file (needs OpenGL:\n"
            "                          a display, Xvfb or SDL's offscreen driver)\n"
-           "  --reachability R        internet reachability: none, carrier or local\n";
+           "  --reachability R        internet reachability: none, carrier or local\n"
+           "  --development           the development build: developer button, Space for coins\n";
 }
 
 } // namespace engine

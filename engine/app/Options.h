@@ -22,6 +22,7 @@ struct Options {
     std::optional<std::vector<float>> safeArea; // x, y, width, height
     std::string input;            // scripted input file
     bool autoplay = false;
+    bool development = false;     // the development build: developer controls shown whatever the settings say
     std::string record;
     std::string replay;
     std::string screenshot;

@@ -5,9 +5,7 @@
 namespace StandardAssets {
 
 void DisableOnRelease::OnCreate() {
-    using BuildType = SettingsData::ReleaseSettings::BuildType;
-    if (SA::Settings && SA::Settings->releaseSettings.buildType == BuildType::release)
-        sceneObject().SetActive(false);
+    if (!SA::IsDevelopmentBuild()) sceneObject().SetActive(false);
 }
 
 } // namespace StandardAssets

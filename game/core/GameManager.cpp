@@ -53,8 +53,8 @@ void GameManager::OnStart() {
 
 void GameManager::OnUpdate() {
     CheckHaptic();
-    // The developer coin grant; saved with the next save.
-    if (engine::Input::GetKeyDown(engine::Key::Space)) {
+    // The developer coin grant, in development builds only; saved with the next save.
+    if (SA::IsDevelopmentBuild() && engine::Input::GetKeyDown(engine::Key::Space)) {
         if (UIController* hud = UIController::scr.Get()) hud->UpdateMoney(10000);
         if (UpgradeController* upgrades = UpgradeController::scr.Get()) upgrades->UpdateButtons();
     }

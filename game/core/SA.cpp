@@ -97,6 +97,10 @@ int SA::GetLevel() {
     return SaveData ? SaveData->level : 0;
 }
 
+bool SA::IsDevelopmentBuild() {
+    return !Settings || Settings->releaseSettings.buildType == SettingsData::ReleaseSettings::BuildType::development;
+}
+
 void SA::LoadScene(int sceneIndex) {
     engine::Engine::Current().Scenes().LoadScene(sceneIndex);
 }

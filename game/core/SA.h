@@ -36,6 +36,9 @@ public:
     class Hide {
     public:
         static int debugIndex;
+        // Set before start-up (the program's --development): the settings load as a development build,
+        // whatever their buildType says, so designers get the developer controls in a shipped content.
+        static bool forceDevelopment;
         // The persistent data directory followed by "/save.data".
         static std::string savePath();
         // Not empty when start-up found a save file it could not read (no permission, not a regular
@@ -72,6 +75,8 @@ public:
     static std::shared_ptr<StandardAssets::SaveData> SaveData;
     static std::shared_ptr<const StandardAssets::TextSettingsData> TextSettingsData; // null: no styles
 
+    // The settings describe a development build (also with no settings at all: the default build type).
+    static bool IsDevelopmentBuild();
     static bool IsGame() { return _isGame; }
     static void SetIsGame(bool value);
 

@@ -19,6 +19,7 @@ namespace StandardAssets {
 
 int SA::Hide::debugIndex = 0;
 std::string SA::Hide::saveRefused;
+bool SA::Hide::forceDevelopment = false;
 
 std::string SA::Hide::savePath() {
     return (engine::DataDirectory::Get() / "save.data").string();
@@ -68,6 +69,7 @@ void SA::Hide::LoadSettingsData() {
                 engine::Log::Error("SA: " + e + " (resource SettingsData); the default is used");
         }
     }
+    if (forceDevelopment) settings->releaseSettings.buildType = SettingsData::ReleaseSettings::BuildType::development;
     SA::Settings = std::move(settings);
 }
 

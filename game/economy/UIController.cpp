@@ -24,7 +24,8 @@ void UIController::OnCreate() {
 }
 
 void UIController::OnUpdate() {
-    if (engine::Input::GetKeyDown(engine::Key::Space) && refCameraView)
+    // The developer's reference overlay, like the coin grant on the same key, is for development builds.
+    if (SA::IsDevelopmentBuild() && engine::Input::GetKeyDown(engine::Key::Space) && refCameraView)
         refCameraView->SetActive(!refCameraView->ActiveSelf());
 }
 

@@ -82,6 +82,9 @@ void Level::OnStart() {
         zombie->Init();
         zombiePool.emplace_back(zombie);
     }
+    // Play may have started before the waves were counted (a new player's first level): the bar learns
+    // the count now rather than at the first spawn.
+    UpdateProgressBar();
 }
 
 void Level::OnUpdate() {

@@ -20,7 +20,9 @@ void ProgressManager::SetPercent(int waveCount, int waveIndex, float perc) {
     const float count = static_cast<float>(waveCount);
     const float target = perc / count + (1.0f / count) * static_cast<float>(waveIndex);
     if (std::isfinite(target)) percent = target;
-    if (waveText) {
+    // Before the level has counted its waves there is no "of how many" to show: the label keeps what it
+    // read (the scene's "WAVE 1") until the count is known.
+    if (waveText && waveCount > 0) {
         char label[48];
         std::snprintf(label, sizeof label, "WAVE %lld/%d", static_cast<long long>(waveIndex) + 1, waveCount);
         waveText->text = label;

@@ -45,8 +45,8 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    Output Play(const std::string& input, double seconds) {
-        return PlayHeadless(dir, input, seconds);
+    Output Play(const std::string& input, double seconds, const std::string& more = "") {
+        return PlayHeadless(dir, input, seconds, more);
     }
 
     std::vector<nlohmann::ordered_json> Events() {
@@ -112,7 +112,7 @@ TEST_F(GameFlow, WonAndLostLevelsReportTheirEnd) {
         const Output out = Play(
             std::string("1.5 tap Canvas/Game/pan_safeArea/Dev Button\n2.0 tap Canvas/Dev/pan_safeArea/") +
                 c.button + "\n",
-            4);
+            4, "--development");
         ASSERT_EQ(out.code, 0) << out.text;
         const auto events = Events();
         ASSERT_EQ(events.size(), 4u) << out.text;
@@ -134,7 +134,8 @@ TEST_F(GameFlow, WonAndLostLevelsReportTheirEnd) {
 
 TEST_F(GameFlow, LevelsStopsTheRunAfterThatManyFinishedLevels) {
     const Output out = Play(
-        "1.5 tap Canvas/Game/pan_safeArea/Dev Button\n2.0 tap Canvas/Dev/pan_safeArea/Win Button\n", 600);
+        "1.5 tap Canvas/Game/pan_safeArea/Dev Button\n2.0 tap Canvas/Dev/pan_safeArea/Win Button\n", 600,
+        "--development");
     EXPECT_EQ(out.code, 0);
     EXPECT_EQ(out.text.find("summary:"), out.text.rfind("summary:"));
     // Without --levels the run goes on for its seconds; this one is cut by time only.
@@ -142,7 +143,7 @@ TEST_F(GameFlow, LevelsStopsTheRunAfterThatManyFinishedLevels) {
     const std::string text =
         PlayHeadless(
             dir, "1.5 tap Canvas/Game/pan_safeArea/Dev Button\n2.0 tap Canvas/Dev/pan_safeArea/Win Button\n",
-            600, "--levels 1")
+            600, "--levels 1 --development")
             .text;
     EXPECT_NE(text.find("summary: levels=1 wins=1 losses=0 level=1"), std::string::npos) << text;
 }

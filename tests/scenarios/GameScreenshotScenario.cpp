@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/engine/render/VirtualDisplay.h"
+#include "tests/support/SceneDump.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/core/VectorMath.h"
@@ -24,58 +25,10 @@
 #include "game/core/SaveData.h"
 
 using namespace engine;
+using namespace scene_dump;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every object of a scene dump, by hierarchy path.
-void ForEachObject(const nlohmann::json& j, const std::function<void(const nlohmann::json&)>& visit) {
-    if (j.is_object()) {
-        if (j.contains("path") && j.contains("components")) visit(j);
-        for (const auto& [key, value] : j.items()) ForEachObject(value, visit);
-    } else if (j.is_array()) {
-        for (const auto& value : j) ForEachObject(value, visit);
-    }
-}
-const nlohmann::json* DumpedObject(const nlohmann::json& dump, const std::string& path) {
-    const nlohmann::json* found = nullptr;
-    ForEachObject(dump["scenes"], [&](const nlohmann::json& o) {
-        if (!found && o["path"] == path) found = &o;
-    });
-    return found;
-}
-const nlohmann::json* ComponentOf(const nlohmann::json& object, const std::string& type) {
-    for (const auto& c : object["components"])
-        if (c["type"] == type) return &c;
-    return nullptr;
-}
-glm::vec3 Vec3(const nlohmann::json& j) {
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-}
-glm::vec4 Vec4(const nlohmann::json& j) {
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
-}
-
-// An interface object's screen rectangle (origin lower left) from the dump's layout.
-struct Rect {
-    float x = 0, y = 0, width = 0, height = 0;
-};
-std::optional<Rect> LayoutRect(const nlohmann::json& dump, const std::string& path) {
-    for (const auto& o : dump["layout"]["objects"])
-        if (o["path"] == path) return Rect{o["rect"][0], o["rect"][1], o["rect"][2], o["rect"][3]};
-    return std::nullopt;
-}
-
-glm::vec4 HexColor(const std::string& hex) {
-    const auto channel = [&](int i) { return std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.0f; };
-    return {channel(0), channel(1), channel(2), 1.0f};
-}
-// A material's colour, from the shipped content.
-glm::vec4 MaterialColor(const std::string& name) {
-    const fs::path file = fs::path(VANTRO_CONTENT_DIR) / "resources/Materials" / (name + ".json");
-    const auto j = nlohmann::json::parse(std::ifstream(file));
-    return HexColor(j["fields"]["color"].get<std::string>());
-}
 
 // Flat shading scales a material's colour by how much light its face gets: a drawn pixel is a shade
 // of the material when it points the same way in colour space, at a brightness the light can give.
@@ -85,27 +38,6 @@ bool IsShadeOf(const glm::vec4& drawn, const glm::vec4& material) {
     if (k < 0.3f || k > 1.5f) return false;
     return glm::length(glm::normalize(d) - glm::normalize(m)) < 0.07f;
 }
-
-// The main camera of a dump, set up in a world of this test, to put world points on the screen the
-// way the game's camera did for the photographed frame.
-class DumpedCamera {
-public:
-    DumpedCamera(const nlohmann::json& dump, const std::string& path) {
-        const auto* object = DumpedObject(dump, path);
-        if (!object) return;
-        SceneObject& o = engine_.CreateObject("camera");
-        o.transform().SetPosition(Vec3((*object)["position"]));
-        o.transform().SetRotation(FromEulerDegrees(Vec3((*object)["rotation"])));
-        camera_ = &o.AddComponent<Camera>();
-        camera_->fieldOfView = (*ComponentOf(*object, "Camera"))["fields"]["fieldOfView"];
-    }
-    bool Found() const { return camera_ != nullptr; }
-    glm::vec3 ToScreen(const glm::vec3& world) const { return camera_->WorldToScreenPoint(world); }
-
-private:
-    Engine engine_;
-    Camera* camera_ = nullptr;
-};
 
 // Pixels of a picture around a screen point (origin lower left) that are shades of a colour.
 int ShadesAround(const PixelImage& picture, glm::vec2 at, int radius, const glm::vec4& material) {
@@ -189,9 +121,11 @@ protected:
                                           : display_test::ShellInXvfb(command, output);
     }
     // A run photographed at `at` seconds; it ends with that frame, so the dump shows the frame's world.
-    void Photograph(const std::string& input, double at) {
+    // `more` adds options ("--development").
+    void Photograph(const std::string& input, double at, const std::string& more = "") {
         std::string output;
-        const std::string shot = " --screenshot '" + (dir / "shot.png").string() + "' --at " + std::to_string(at);
+        const std::string shot =
+            " --screenshot '" + (dir / "shot.png").string() + "' --at " + std::to_string(at) + " " + more;
         ASSERT_EQ(Windowed(Program(input) + shot, output), 0) << output;
         std::string error;
         picture = ReadPng(dir / "shot.png", error);
@@ -232,8 +166,8 @@ TEST_F(GameScreenshots, ALevelInPlayShowsRoadCarZombiesAndTheBoughtTower) {
     EXPECT_GT(colors.size(), 40u);
     EXPECT_LT(most, (picture->width / 4) * (picture->height / 4) / 2);
 
-    // The interface over the world: the developer button in its colour.
-    ExpectImageColorAt(dump, *picture, "Canvas/Game/pan_safeArea/Dev Button");
+    // The interface over the world: the coin counter's coin in its colour.
+    ExpectImageColorAt(dump, *picture, "Canvas/Coins/pan_safeArea/Coin Counter/Icon");
 
     const DumpedCamera camera(dump, "Game Camera Rig/Game Camera");
     ASSERT_TRUE(camera.Found());
@@ -256,7 +190,7 @@ TEST_F(GameScreenshots, ALevelInPlayShowsRoadCarZombiesAndTheBoughtTower) {
     // The car: out of the base, its red body where the camera sees it.
     const auto* player = DumpedObject(dump, "Player");
     ASSERT_TRUE(player);
-    EXPECT_GT((*player)["position"][2].get<float>(), 3.0f) << "the swipe drove the car forward";
+    EXPECT_GT((*player)["position"][2].get<float>(), 5.0f) << "the swipe drove the car forward";
     const glm::vec3 car = camera.ToScreen(Vec3((*player)["position"]) + glm::vec3(0, 0.5f, 0));
     EXPECT_GT(ShadesAround(*picture, car, 50, MaterialColor("Player/Body Red")), 300)
         << "no car body near " << car.x << "," << car.y;
@@ -304,7 +238,7 @@ TEST_F(GameScreenshots, TheWinPanelShowsItsCaptionAndNextButton) {
                "3.0 tap Canvas/Game/pan_safeArea/Dev Button\n"
                "3.5 tap Canvas/Dev/pan_safeArea/Win Button\n"
                "3.8 tap Canvas/Dev/pan_safeArea/Back Button\n",
-               6.0);
+               6.0, "--development");
     const auto* win = DumpedObject(dump, "Canvas/Win");
     ASSERT_TRUE(win);
     EXPECT_TRUE((*win)["activeInHierarchy"].get<bool>());

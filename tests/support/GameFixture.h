@@ -38,10 +38,12 @@ protected:
         StandardAssets::SA::Settings.reset();
         StandardAssets::SA::SaveData.reset();
         GameManager::canPlayHaptic = false;
+        StandardAssets::SA::Hide::forceDevelopment = false;
         RegisterGameComponents();
     }
 
     void TearDown() override {
+        StandardAssets::SA::Hide::forceDevelopment = false;
         eng.reset();
         std::filesystem::remove_all(base);
     }
@@ -55,6 +57,8 @@ protected:
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
     }
+    // The shipped settings are a release build; this starts the development build, as --development does.
+    void UseDevelopmentBuild() { StandardAssets::SA::Hide::forceDevelopment = true; }
     std::filesystem::path SavePath() const { return data / "save.data"; }
 
     // Starts the program in scene `sceneIndex` (0: the boot scene).

@@ -80,7 +80,7 @@ TEST_F(GameWindow, TheMenuShowsItsButtonsInTheWindow) {
     std::ofstream(dir / "win.txt")
         << "1.5 tap Canvas/Game/pan_safeArea/Dev Button\n2.0 tap Canvas/Dev/pan_safeArea/Win Button\n";
     ASSERT_EQ(display_test::Shell(
-                  Program() + " --headless --seconds 4 --input '" + (dir / "win.txt").string() + "'", output),
+                  Program() + " --headless --development --seconds 4 --input '" + (dir / "win.txt").string() + "'", output),
               0)
         << output;
 

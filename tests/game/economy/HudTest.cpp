@@ -77,36 +77,46 @@ TEST_F(Hud, SpaceShowsAndHidesTheReferenceOverlay) {
     EXPECT_FALSE(overlay->ActiveSelf());
 }
 
-// In the game scene: the counter shows the saved balance, and Space grants coins, also in the menu.
+// In the game scene: the counter shows the saved balance, and in a development build Space grants coins,
+// also in the menu; the shipped release build has no such key.
 class HudInGame : public GameFixture {};
 
-TEST_F(HudInGame, TheCounterShowsTheSavedBalanceAndSpaceGrantsTenThousandPerPress) {
-    StandardAssets::SaveData saved;
-    saved.level = 3; // a returning player: the menu waits
-    saved.coins = 75;
-    const auto bytes = saved.ToBytes();
-    WriteFile(SavePath(), std::string(bytes.begin(), bytes.end()));
-    Boot();
-    ASSERT_GT(RunUntilScene(1), 0);
-    RunFrames(1);
-    ASSERT_TRUE(UIController::scr);
-    ASSERT_TRUE(UIController::scr->coinText);
-    EXPECT_EQ(UIController::scr->coinText->text, "75");
-    EXPECT_FALSE(SA::IsGame());
-    for (int press = 0; press < 2; ++press) {
-        engine::Input::FeedKeyDown(engine::Key::Space);
+TEST_F(HudInGame, TheCounterShowsTheSavedBalanceAndSpaceGrantsTenThousandPerPressInDevelopmentOnly) {
+    struct Case {
+        bool development;
+        int coinsAfterTwoPresses;
+    };
+    for (const Case c : {Case{true, 20075}, Case{false, 75}}) {
+        SetUp();
+        if (c.development) UseDevelopmentBuild();
+        StandardAssets::SaveData saved;
+        saved.level = 3; // a returning player: the menu waits
+        saved.coins = 75;
+        const auto bytes = saved.ToBytes();
+        WriteFile(SavePath(), std::string(bytes.begin(), bytes.end()));
+        Boot();
+        ASSERT_GT(RunUntilScene(1), 0);
         RunFrames(1);
-        engine::Input::FeedKeyUp(engine::Key::Space);
-        RunFrames(1);
+        ASSERT_TRUE(UIController::scr);
+        ASSERT_TRUE(UIController::scr->coinText);
+        EXPECT_EQ(UIController::scr->coinText->text, "75");
+        EXPECT_FALSE(SA::IsGame());
+        for (int press = 0; press < 2; ++press) {
+            engine::Input::FeedKeyDown(engine::Key::Space);
+            RunFrames(1);
+            engine::Input::FeedKeyUp(engine::Key::Space);
+            RunFrames(1);
+        }
+        EXPECT_EQ(SA::SaveData->coins, c.coinsAfterTwoPresses) << "development " << c.development;
+        EXPECT_EQ(UIController::scr->coinText->text, std::to_string(c.coinsAfterTwoPresses));
+        // Not saved by itself: the file still holds the old balance.
+        std::ifstream in(SavePath(), std::ios::binary);
+        const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+        const auto read = StandardAssets::SaveData::FromBytes(file);
+        ASSERT_TRUE(read.data) << read.error;
+        EXPECT_EQ(read.data->coins, 75);
+        TearDown();
     }
-    EXPECT_EQ(SA::SaveData->coins, 20075);
-    EXPECT_EQ(UIController::scr->coinText->text, "20075");
-    // Not saved by itself: the file still holds the old balance.
-    std::ifstream in(SavePath(), std::ios::binary);
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    const auto read = StandardAssets::SaveData::FromBytes(file);
-    ASSERT_TRUE(read.data) << read.error;
-    EXPECT_EQ(read.data->coins, 75);
 }
 
 } // namespace

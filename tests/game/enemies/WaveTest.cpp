@@ -194,7 +194,7 @@ TEST(ProgressBar, TargetAndLabelFromWavesAndTheKilledShare) {
     };
     const Case cases[] = {
         {5, 0, 0.3f, 0.06f, "WAVE 1/5"},   {5, 1, 0.5f, 0.3f, "WAVE 2/5"}, {3, 1, 0, 1.0f / 3, "WAVE 2/3"},
-        {0, 0, nan, 1.0f / 3, "WAVE 1/0"}, // nothing counted yet: the target stays
+        {0, 0, nan, 1.0f / 3, "WAVE 2/3"}, // nothing counted yet: the target and the label stay
         {3, 1, inf, 1.0f / 3, "WAVE 2/3"}, // a wave of no zombies
         {3, 2, 1, 1, "WAVE 3/3"},
     };

@@ -244,6 +244,7 @@ TEST_F(TowerPlay, ATowerBoughtWithTapsKillsZombiesForCoinsAndTheMenuSellsAHealth
 }
 
 TEST_F(TowerPlay, ANewPlayersFirstThreeLevelsTeachSwipingUpgradingAndBuyingATower) {
+    UseDevelopmentBuild(); // Space grants the coins of the tower step
     for (int n = 1; n <= 3; ++n) WriteLevel(n, Waves({3}, 1));
     const auto first = [&] {
         for (const auto& base : Level::scr->ZombieBases())

@@ -185,6 +185,7 @@ TEST_F(InterfaceContent, TheWinScreenShowsItsCaptionFirstAndItsButtonAnEighthSec
 }
 
 TEST_F(InterfaceContent, TheDeveloperScreenSetsTheLevelOfTheNextLoad) {
+    UseDevelopmentBuild();
     WriteFile(SavePath(), [] {
         SaveData saved;
         saved.level = 2; // the menu waits for the start button

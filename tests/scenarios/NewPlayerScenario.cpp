@@ -1,0 +1,199 @@
+// What a new player meets in the real program: a shipped (release) game without developer controls, a
+// first level whose car stands clear of the base, whose swipe hint moves along the road it may drive,
+// and whose wave label never counts waves it does not know yet.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "game/core/SaveData.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/SceneDump.h"
+
+using namespace scene_dump;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A screen rectangle of projected points (pixels, origin lower left).
+struct Box2 {
+    float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    void Add(glm::vec3 p) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    bool Overlaps(const Box2& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+// The screen rectangle of a world box given by its centre and size.
+Box2 ScreenBox(const DumpedCamera& camera, glm::vec3 centre, glm::vec3 size) {
+    Box2 b;
+    for (int i = 0; i < 8; ++i)
+        b.Add(camera.ToScreen(centre +
+                              0.5f * size * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1)));
+    return b;
+}
+
+class NewPlayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vantro-newplayer-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        fs::create_directory_symlink(VANTRO_CONTENT_DIR, dir / "content");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void SaveReturningPlayer() const {
+        StandardAssets::SaveData saved;
+        saved.level = 3;
+        saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
+        const auto bytes = saved.ToBytes();
+        std::ofstream(dir / "data/save.data", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Plays headless for `seconds` and reads the scenes as they were at the end.
+    nlohmann::json DumpAfter(const std::string& input, double seconds, const std::string& more = "") {
+        const fs::path file = dir / "dump.json";
+        fs::remove(file);
+        const ProgramOutput out = PlayHeadless(dir, input, seconds, "--dump '" + file.string() + "' " + more);
+        EXPECT_EQ(out.code, 0) << out.text;
+        log = out.text;
+        std::ifstream in(file);
+        if (!in) return nlohmann::json::object();
+        return nlohmann::json::parse(in);
+    }
+    static bool ActiveInHierarchy(const nlohmann::json& dump, const std::string& path) {
+        const auto* o = DumpedObject(dump, path);
+        EXPECT_TRUE(o) << path << " is not in the dump";
+        return o && (*o)["activeInHierarchy"].get<bool>();
+    }
+
+    fs::path dir;
+    std::string log; // the output of the last DumpAfter
+};
+
+TEST_F(NewPlayer, TheShippedGameShowsNoDeveloperButtonAndTheDevelopmentSwitchBringsThemBack) {
+    SaveReturningPlayer();
+    // In play, and in the settings panel of the menu.
+    const std::string input = "1.5 tap Canvas/Menu/pan_safeArea/Settings Button\n";
+    struct Case {
+        const char* options;
+        bool shown;
+    };
+    for (const Case c : {Case{"", false}, Case{"--development", true}}) {
+        const auto dump = DumpAfter(input, 2.0, c.options);
+        EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/Settings")) << c.options;
+        EXPECT_EQ(ActiveInHierarchy(dump, "Canvas/Settings/pan_safeArea/Developer Button"), c.shown) << c.options;
+        const auto* devButton = DumpedObject(dump, "Canvas/Game/pan_safeArea/Dev Button");
+        ASSERT_TRUE(devButton);
+        EXPECT_EQ((*devButton)["active"].get<bool>(), c.shown) << c.options;
+    }
+    // A tap where the developer button would be opens nothing in the shipped game.
+    const auto dump = DumpAfter("1.5 tap Canvas/Menu/pan_safeArea/Start Button\n2.5 tap Canvas/Game/pan_safeArea/Dev Button\n", 3);
+    EXPECT_NE(log.find("'Canvas/Game/pan_safeArea/Dev Button' is not on screen; the tap is skipped"), std::string::npos)
+        << log;
+    EXPECT_FALSE(ActiveInHierarchy(dump, "Canvas/Dev"));
+    EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/Game"));
+}
+
+TEST_F(NewPlayer, TheFirstFrameOfTheFirstLevelShowsTheCarClearOfTheBaseAndItsBar) {
+    // A new player's first level starts with the game scene (0.633 s); this is its first frame.
+    const auto dump = DumpAfter("", 0.64);
+    ASSERT_TRUE(ActiveInHierarchy(dump, "Level 1"));
+    const DumpedCamera camera(dump, "Game Camera Rig/Game Camera");
+    ASSERT_TRUE(camera.Found());
+    const auto* player = DumpedObject(dump, "Player");
+    ASSERT_TRUE(player);
+    // The car: its body and cabin, about 1.1 wide, 1 high and 1.9 long above its position.
+    const Box2 car =
+        ScreenBox(camera, Vec3((*player)["position"]) + glm::vec3(0, 0.5f, 0), {1.1f, 1.0f, 1.9f});
+    EXPECT_GT(car.x0, 0);
+    EXPECT_LT(car.x1, 720);
+    EXPECT_GT(car.y0, 0);
+    EXPECT_LT(car.y1, 1280);
+
+    // Every part of the base's look, as the game scene builds it, and its health bar.
+    const auto scene =
+        nlohmann::json::parse(std::ifstream(fs::path(VANTRO_CONTENT_DIR) / "scenes/game.json"));
+    const nlohmann::json* base = nullptr;
+    for (const auto& o : scene["objects"])
+        if (o["name"] == "Player Base") base = &o;
+    ASSERT_TRUE(base);
+    const glm::vec3 origin = Vec3((*DumpedObject(dump, "Player Base"))["position"]);
+    int parts = 0;
+    for (const auto& group : (*base)["children"]) {
+        if (!group.contains("children")) continue;
+        for (const auto& part : group["children"]) {
+            if (!part.contains("transform") || !part["transform"].contains("scale")) continue;
+            const std::string path =
+                "Player Base/" + group["name"].get<std::string>() + "/" + part["name"].get<std::string>();
+            if (!ActiveInHierarchy(dump, path)) continue;
+            ++parts;
+            const Box2 box = ScreenBox(camera, origin + Vec3(part["transform"]["position"]),
+                                       Vec3(part["transform"]["scale"]));
+            EXPECT_FALSE(box.Overlaps(car)) << path << " covers the car";
+        }
+    }
+    EXPECT_GT(parts, 10);
+    // The bar: 240 x 40 at a hundredth of a unit each, facing the camera.
+    const auto* bar = DumpedObject(dump, "Player Base/Health Bar");
+    ASSERT_TRUE(bar);
+    const Box2 barBox = ScreenBox(camera, Vec3((*bar)["position"]), {2.4f, 0.4f, 0.4f});
+    EXPECT_FALSE(barBox.Overlaps(car)) << "the health bar covers the car";
+    // And the wave label does not count waves before the level has counted them.
+    const auto* label = DumpedObject(dump, "Canvas/Level/pan_safeArea/Wave Progress/Label");
+    ASSERT_TRUE(label);
+    EXPECT_EQ((*ComponentOf(*label, "Text"))["fields"]["text"], "WAVE 1");
+}
+
+TEST_F(NewPlayer, TheFirstLevelsSwipeHintMovesAlongItsRoadAndItsGoalIsSaid) {
+    // The first level only takes forward and back swipes, along its one road: the hint's hand moves up
+    // and down the screen over that road.
+    std::vector<Rect> hands;
+    nlohmann::json last;
+    for (const double at : {1.0, 1.3, 1.6}) {
+        last = DumpAfter("", at);
+        ASSERT_TRUE(ActiveInHierarchy(last, "Canvas/HUD/Swipe Hint")) << at;
+        const auto rect = LayoutRect(last, "Canvas/HUD/Swipe Hint/Hand");
+        ASSERT_TRUE(rect) << at;
+        hands.push_back(*rect);
+    }
+    const DumpedCamera camera(last, "Game Camera Rig/Game Camera");
+    ASSERT_TRUE(camera.Found());
+    // The road's screen columns: the sides of every road tile (2 units wide) where the camera shows them.
+    float roadLeft = 1e9f, roadRight = -1e9f;
+    ForEachObject(last["scenes"], [&](const nlohmann::json& o) {
+        const auto* renderer = ComponentOf(o, "MeshRenderer");
+        if (!renderer || (*renderer)["fields"]["material"] != "Map/Asphalt") return;
+        for (const float side : {-1.0f, 1.0f}) {
+            const glm::vec3 p = camera.ToScreen(Vec3(o["position"]) + glm::vec3(side, 0, 0));
+            roadLeft = std::min(roadLeft, p.x), roadRight = std::max(roadRight, p.x);
+        }
+    });
+    ASSERT_LT(roadLeft, roadRight);
+    float lowest = 1e9f, highest = -1e9f;
+    for (const Rect& hand : hands) {
+        const float x = hand.x + hand.width / 2, y = hand.y + hand.height / 2;
+        EXPECT_NEAR(x, hands[0].x + hands[0].width / 2, 1.0f) << "the hand moves sideways";
+        EXPECT_GE(x, roadLeft - 1);
+        EXPECT_LE(x, roadRight + 1);
+        lowest = std::min(lowest, y), highest = std::max(highest, y);
+    }
+    EXPECT_GT(highest - lowest, 60) << "the hand hardly moves up or down";
+    const auto* label = DumpedObject(last, "Canvas/Level/pan_safeArea/Wave Progress/Label");
+    ASSERT_TRUE(label);
+    EXPECT_EQ((*ComponentOf(*label, "Text"))["fields"]["text"], "WAVE 1/2");
+    // The level says what it is about while the hint shows.
+    EXPECT_TRUE(ActiveInHierarchy(last, "Level 1/Goal Caption/Panel"));
+    const auto* goal = DumpedObject(last, "Level 1/Goal Caption/Panel/Goal");
+    ASSERT_TRUE(goal);
+    EXPECT_EQ((*ComponentOf(*goal, "Text"))["fields"]["text"], "PROTECT YOUR BASE!");
+}
+
+} // namespace
