@@ -81,6 +81,14 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
                 error = "--reachability needs none, carrier or local, not '" + o.reachability + "'";
                 return std::nullopt;
             }
+        } else if (a == "--gl") {
+            if (!value(v)) return std::nullopt;
+            const auto gl = ParseGLDialect(v);
+            if (!gl) {
+                error = "--gl needs core (desktop OpenGL 3.3) or es (OpenGL ES 3.0), not '" + v + "'";
+                return std::nullopt;
+            }
+            o.gl = *gl;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--dt" || a == "--seconds" || a == "--at") {
@@ -153,6 +161,7 @@ const char* Options::Usage() {
            "  --input FILE            scripted input (docs/input-format.md)\n"
            "  --screenshot FILE --at S  draw the frame at S seconds into a PNG file (needs OpenGL:\n"
            "                          a display, Xvfb or SDL's offscreen driver)\n"
+           "  --gl core|es            draw with desktop OpenGL 3.3 core (default) or OpenGL ES 3.0\n"
            "  --reachability R        internet reachability: none, carrier or local\n"
            "  --development           the development build: developer button, Space for coins\n";
 }

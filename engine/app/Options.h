@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/GLDialect.h"
+
 namespace engine {
 
 // The program's command line.
@@ -28,6 +30,7 @@ struct Options {
     std::string screenshot;
     std::optional<double> screenshotAt;
     std::string reachability;     // none, carrier or local: replaces what the network interfaces say
+    GLDialect gl = GLDialect::Core; // what the window and screenshots draw with
     bool help = false;
 
     // Reads argv; on a wrong option returns nothing and says why in `error`.

@@ -70,9 +70,13 @@ std::unique_ptr<HeadlessScreenshot> HeadlessScreenshot::Open(const Options& opti
     settings.screenWidth = options.screenWidth;
     settings.screenHeight = options.screenHeight;
     settings.hidden = true;
+    settings.gl = options.gl;
     s->window_ = Window::Open(settings, error);
     if (!s->window_) {
-        error = "--screenshot needs OpenGL 3.3 (a display, Xvfb or software GL): " + error;
+        const std::string gl = GLDialectRequirement(options.gl);
+        error = error.rfind(gl, 0) == 0
+                    ? "--screenshot: " + error
+                    : "--screenshot needs " + gl + " (a display, Xvfb or software GL): " + error;
         return nullptr;
     }
     s->renderer_ = GLRenderer::Create(error);
@@ -100,12 +104,14 @@ int RunWindowed(const Options& options, const GameHooks& hooks) {
     Window::Settings settings;
     settings.screenWidth = options.screenWidth;
     settings.screenHeight = options.screenHeight;
+    settings.gl = options.gl;
     auto window = Window::Open(settings, error);
     if (!window) {
-        std::fprintf(stderr,
-                     "vantro: cannot open the game window: %s\n"
-                     "Without a display, play it with --headless (or in a virtual one: xvfb-run -a).\n",
-                     error.c_str());
+        std::fprintf(stderr, "vantro: cannot open the game window: %s\n", error.c_str());
+        // A window the desktop cannot make has a way out; a GL the driver lacks does not.
+        if (error.rfind(GLDialectRequirement(options.gl), 0) != 0)
+            std::fprintf(stderr,
+                         "Without a display, play it with --headless (or in a virtual one: xvfb-run -a).\n");
         return 1;
     }
     auto renderer = GLRenderer::Create(error);

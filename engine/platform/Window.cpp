@@ -147,9 +147,11 @@ std::unique_ptr<Window> Window::Open(const Settings& settings, std::string& erro
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
 
+    const GLDialect gl = settings.gl;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl == GLDialect::ES ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gl == GLDialect::ES ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -165,13 +167,32 @@ std::unique_ptr<Window> Window::Open(const Settings& settings, std::string& erro
         SDL_DestroyWindow(w->window_);
         w->window_ = nullptr;
     }
-    if (!w->window_ || !w->context_) {
-        error = std::string("cannot make an OpenGL 3.3 core window: ") + SDL_GetError();
-        StopVideo();
+    auto fail = [&](const std::string& why) {
+        error = why;
+        if (w->context_) SDL_GL_DeleteContext(w->context_);
+        if (w->window_) SDL_DestroyWindow(w->window_);
+        w->context_ = nullptr;
         w->window_ = nullptr;
+        StopVideo();
         return nullptr;
-    }
+    };
+    if (!w->window_ || !w->context_)
+        return fail(GLDialectRequirement(gl) + " is not available: " + SDL_GetError());
     SDL_GL_MakeCurrent(w->window_, w->context_);
+    // The driver may answer with another kind of context than asked for; the game draws with the one
+    // the player chose or not at all.
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kVersion = 0x1F02, kRenderer = 0x1F01; // GL_VERSION, GL_RENDERER
+    const char* version = getString ? reinterpret_cast<const char*>(getString(kVersion)) : nullptr;
+    const auto got = GLContextVersion::Parse(version ? version : "");
+    if (!got)
+        return fail(GLDialectRequirement(gl) + " is not available: the driver's context names no version (" +
+                    (version ? version : "none") + ")");
+    if (!ContextServes(gl, *got, error)) return fail(error);
+    w->contextVersion_ = *got;
+    const char* renderer = reinterpret_cast<const char*>(getString(kRenderer));
+    Log::Info(got->Describe() + (renderer && *renderer ? std::string(" (") + renderer + ")" : std::string()));
     if (!settings.hidden) SDL_SetWindowMinimumSize(w->window_, 90, 160);
     return w;
 }
@@ -181,6 +202,10 @@ Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
     StopVideo();
+}
+
+void Window::MakeCurrent() {
+    SDL_GL_MakeCurrent(window_, context_);
 }
 
 std::string Window::VideoDriver() {

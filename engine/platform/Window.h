@@ -1,5 +1,6 @@
-// The game's window: an SDL2 window with an OpenGL 3.3 core context, showing the game's screen in
-// portrait, and the player's mouse, touches and keys fed to Input as the game's primary pointer.
+// The game's window: an SDL2 window with an OpenGL 3.3 core or OpenGL ES 3.0 context, showing the
+// game's screen in portrait, and the player's mouse, touches and keys fed to Input as the game's
+// primary pointer.
 #pragma once
 #include <functional>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/platform/GLDialect.h"
 #include "engine/platform/Letterbox.h"
 
 struct SDL_Window;
@@ -23,10 +25,13 @@ public:
         // No window on the desktop, only its drawing context: screenshots of headless runs. Without a
         // display it draws through SDL's offscreen driver (software GL through EGL).
         bool hidden = false;
+        // The OpenGL asked for; a driver that cannot give it is an error, never another one instead.
+        GLDialect gl = GLDialect::Core;
     };
 
-    // Opens the window and makes its GL context current. Null, with the reason in `error`, when there
-    // is no display or no OpenGL 3.3 core.
+    // Opens the window and makes its GL context current, and names the context in the log
+    // ("OpenGL ES 3.2 Mesa 22.3.6 (llvmpipe ...)"). Null, with the reason in `error`, when there is no
+    // display or the driver cannot give the dialect asked for.
     static std::unique_ptr<Window> Open(const Settings& settings, std::string& error);
     ~Window();
     Window(const Window&) = delete;
@@ -52,6 +57,10 @@ public:
     int RefreshRate() const;
     void Swap();
     SDL_Window* Handle() const { return window_; }
+    // The context the driver made, as it describes itself.
+    const GLContextVersion& Context() const { return contextVersion_; }
+    // Makes this window's context the current one again (a test that draws in two windows).
+    void MakeCurrent();
     // The video driver in use ("x11", "wayland", "offscreen").
     static std::string VideoDriver();
 
@@ -68,6 +77,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr; // SDL_GLContext
+    GLContextVersion contextVersion_;
     glm::ivec2 screen_{720, 1280};
     bool closeRequested_ = false;
     int vsync_ = -2; // not set yet

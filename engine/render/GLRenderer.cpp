@@ -27,7 +27,7 @@
 namespace engine {
 namespace {
 
-const char* kMeshVertex = R"(#version 330 core
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
@@ -40,7 +40,7 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
+const char* kMeshFragment = R"(
 in vec3 vNormal;
 uniform vec4 uColor;
 uniform vec3 uToLight;
@@ -59,7 +59,7 @@ void main() {
 
 // The outline is the model's hull pushed out along its smoothed normals by a number of pixels on the
 // screen, drawn from behind: only the rim around the model shows.
-const char* kOutlineVertex = R"(#version 330 core
+const char* kOutlineVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec3 aSmoothNormal;
 uniform mat4 uModel;
@@ -77,7 +77,7 @@ void main() {
 }
 )";
 
-const char* kOutlineFragment = R"(#version 330 core
+const char* kOutlineFragment = R"(
 uniform vec4 uColor;
 out vec4 outColor;
 void main() {
@@ -194,7 +194,7 @@ void GLRenderer::DrawFrame(unsigned framebuffer, glm::ivec2 targetSize, const Pi
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClearDepth(1.0);
+    glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (picture.width <= 0 || picture.height <= 0 || !Engine::HasCurrent()) return;
 

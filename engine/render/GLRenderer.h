@@ -1,4 +1,5 @@
-// The OpenGL 3.3 core backend: draws one engine's world and interface into a window or a picture.
+// The OpenGL backend (3.3 core or ES 3.0, one code for both): draws one engine's world and interface
+// into a window or a picture.
 //
 // A frame: every enabled camera in depth order clears as it says and draws the renderers of the
 // layers it sees (flat shading, one directional light and a soft ambient; transparent materials after
@@ -48,7 +49,8 @@ public:
         long long interfaceTriangles = 0;
     };
 
-    // Needs a current OpenGL 3.3 core context; null with the reason when the shaders cannot be made.
+    // Needs a current OpenGL 3.3 core or ES 3.0 context; null with the reason when the shaders cannot be
+    // made.
     static std::unique_ptr<GLRenderer> Create(std::string& error);
     ~GLRenderer();
     GLRenderer(const GLRenderer&) = delete;

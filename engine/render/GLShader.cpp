@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/GLDialect.h"
 #include "engine/render/GLApi.h"
 
 namespace engine {
@@ -23,9 +24,17 @@ std::string InfoLog(GLuint object, bool program) {
     return text.data();
 }
 
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
+// The dialect of the context current now (the window made sure it is one the game draws with).
+GLDialect CurrentDialect() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto parsed = GLContextVersion::Parse(version ? version : "");
+    return parsed ? parsed->dialect : GLDialect::Core;
+}
+
+GLuint Compile(GLenum kind, const char* preamble, const char* source, std::string& error) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[2] = {preamble, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -56,12 +65,13 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
 bool ShaderProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource,
                           std::string& error) {
     std::string why;
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, why);
+    const char* preamble = ShaderPreamble(CurrentDialect());
+    const GLuint vs = Compile(GL_VERTEX_SHADER, preamble, vertexSource, why);
     if (!vs) {
         error = std::string("the ") + name + " vertex shader does not compile: " + why;
         return false;
     }
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, why);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, preamble, fragmentSource, why);
     if (!fs) {
         glDeleteShader(vs);
         error = std::string("the ") + name + " fragment shader does not compile: " + why;

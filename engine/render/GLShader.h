@@ -1,4 +1,6 @@
-// A linked GLSL program, made from a vertex and a fragment shader's source.
+// A linked GLSL program, made from a vertex and a fragment shader's source. The sources are written
+// once, in the language OpenGL 3.3 core and OpenGL ES 3.0 share, without a version line: the program
+// gives them the version line and precisions of the context current when it is built.
 #pragma once
 #include <string>
 

@@ -17,6 +17,7 @@
 
 #include "tests/engine/render/VirtualDisplay.h"
 #include "tests/support/SceneDump.h"
+#include "tests/support/TestGL.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/core/VectorMath.h"
@@ -113,7 +114,7 @@ protected:
         std::ofstream(dir / "input.txt") << input;
         return std::string("'") + VANTRO_BINARY + "' --content '" + VANTRO_CONTENT_DIR + "' --data-dir '" +
                (dir / "data").string() + "' --input '" + (dir / "input.txt").string() + "' --dump '" +
-               (dir / "dump.json").string() + "'";
+               (dir / "dump.json").string() + "'" + test_gl::Option();
     }
     // The program in its window (a virtual one when there is no display).
     int Windowed(const std::string& command, std::string& output) const {

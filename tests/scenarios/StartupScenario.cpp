@@ -72,6 +72,7 @@ TEST_F(Program, WrongOptionsAreRefusedWithAClearMessage) {
         {"--headless --screen 720", "--screen needs WIDTHxHEIGHT"},
         {"--headless --frobnicate", "unknown option '--frobnicate'"},
         {"--headless --data-dir", "--data-dir needs a value"},
+        {"--headless --gl vulkan", "--gl needs core (desktop OpenGL 3.3) or es (OpenGL ES 3.0), not 'vulkan'"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Vantro(c.args);

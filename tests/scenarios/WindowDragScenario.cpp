@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TestGL.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +24,7 @@ bool Found(const char* program) { return RunCommand(std::string("command -v ") +
 std::optional<glm::vec3> PlayWindowed(const fs::path& dir, bool drag, std::string& log) {
     const fs::path script = dir / "play.sh";
     std::ofstream(script) << R"(#!/bin/sh
-"$1" --seconds 7 --data-dir "$2" --dump "$3" &
+"$1" --seconds 7 --data-dir "$2" --dump "$3" --gl "$5" &
 pid=$!
 if [ "$4" = 1 ]; then
   w=$(xdotool search --sync --name "^Vantro$" | head -1)
@@ -41,7 +42,7 @@ wait $pid
     const fs::path dump = dir / (drag ? "dump-drag.json" : "dump-still.json");
     const ProgramOutput run = RunCommand("xvfb-run -a -s '-screen 0 1280x1400x24' '" + script.string() + "' '" +
                                          VANTRO_BINARY + "' '" + data.string() + "' '" + dump.string() + "' " +
-                                         (drag ? "1" : "0"));
+                                         (drag ? "1" : "0") + " " + engine::GLDialectName(test_gl::Dialect()));
     log = run.text;
     std::ifstream in(dump);
     const auto doc = nlohmann::json::parse(in, nullptr, false);

@@ -1,6 +1,6 @@
 // Drawing tests: one hidden window's GL context for the whole test program (SDL's offscreen driver
-// with software GL when there is no display), a small portrait screen, and helpers that build a
-// scene in code and read the drawn picture back.
+// with software GL when there is no display; OpenGL ES 3.0 with VANTRO_TEST_GL=es), a small portrait
+// screen, and helpers that build a scene in code and read the drawn picture back.
 #pragma once
 #include <memory>
 #include <string>
@@ -23,6 +23,7 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
+#include "tests/support/TestGL.h"
 
 namespace drawing_test {
 
@@ -39,6 +40,7 @@ struct SharedDrawing {
             d.tried = true;
             engine::Window::Settings settings;
             settings.hidden = true;
+            settings.gl = test_gl::Dialect();
             d.window = engine::Window::Open(settings, d.why);
             if (d.window) d.renderer = engine::GLRenderer::Create(d.why);
         }
@@ -62,7 +64,7 @@ protected:
 
     void SetUp() override {
         auto& shared = SharedDrawing::Get();
-        if (!shared.renderer) GTEST_SKIP() << "no OpenGL 3.3 context: " << shared.why;
+        if (!shared.renderer) GTEST_SKIP() << "no GL context: " << shared.why;
         renderer = shared.renderer.get();
         engine::Screen::SetSize(kWidth, kHeight);
         engine::Input::Reset();

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "VirtualDisplay.h"
+#include "tests/support/TestGL.h"
 #include "engine/render/ImageFile.h"
 
 using namespace engine;
@@ -64,7 +65,7 @@ protected:
 
     std::string Program() const {
         return std::string("'") + VANTRO_BINARY + "' --content '" + VANTRO_CONTENT_DIR + "' --data-dir '" +
-               (dir / "data").string() + "'";
+               (dir / "data").string() + "'" + test_gl::Option();
     }
     fs::path dir;
 };

@@ -10,6 +10,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Letterbox.h"
 #include "engine/platform/SdlServices.h"
+#include "tests/support/TestGL.h"
 
 using namespace engine;
 
@@ -73,10 +74,13 @@ TEST(Window, AWindowToPlayInNeedsADisplayWhereAHiddenOneDoesNot) {
     std::string error;
     Window::Settings hidden;
     hidden.hidden = true;
+    hidden.gl = test_gl::Dialect();
     auto drawing = Window::Open(hidden, error);
     EXPECT_TRUE(drawing) << "software GL without a display: " << error;
     // Not even the hidden window's offscreen driver makes a window anyone could see.
-    EXPECT_EQ(Window::Open(Window::Settings{}, error), nullptr);
+    Window::Settings shown;
+    shown.gl = test_gl::Dialect();
+    EXPECT_EQ(Window::Open(shown, error), nullptr);
     EXPECT_NE(error.find("no display"), std::string::npos) << error;
 }
 
@@ -115,8 +119,11 @@ TEST(RealWindow, PointerTouchesAndKeysReachTheGameInScreenPixels) {
     Engine engine;
     Input::Reset();
     std::string error;
-    auto window = Window::Open(Window::Settings{}, error);
+    Window::Settings settings;
+    settings.gl = test_gl::Dialect();
+    auto window = Window::Open(settings, error);
     ASSERT_TRUE(window) << error;
+    EXPECT_EQ(window->Context().dialect, settings.gl);
     int w = 0, h = 0;
     SDL_GetWindowSize(window->Handle(), &w, &h);
     SDL_Rect usable{};
