@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
+#include "tests/engine/render/VirtualDisplay.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestGL.h"
 
@@ -40,7 +41,7 @@ wait $pid
     fs::permissions(script, fs::perms::owner_all);
     const fs::path data = dir / (drag ? "data-drag" : "data-still");
     const fs::path dump = dir / (drag ? "dump-drag.json" : "dump-still.json");
-    const ProgramOutput run = RunCommand("xvfb-run -a -s '-screen 0 1280x1400x24' '" + script.string() + "' '" +
+    const ProgramOutput run = RunCommand(display_test::OneWindowAtATime() + "xvfb-run -a -s '-screen 0 1280x1400x24' '" + script.string() + "' '" +
                                          VANTRO_BINARY + "' '" + data.string() + "' '" + dump.string() + "' " +
                                          (drag ? "1" : "0") + " " + engine::GLDialectName(test_gl::Dialect()));
     log = run.text;
