@@ -10,6 +10,10 @@
 #include "engine/core/Curve.h"
 #include "engine/core/VectorMath.h"
 #include "engine/navigation/NavigationAgent.h"
+#include "game/player/Player.h"
+#include "game/player/Car.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/Collider.h"
 
 using StandardAssets::SA;
 using Type = ZombieController::ZombieType;
@@ -92,6 +96,43 @@ TEST_F(Zombies, HitsLowerHealthAndTheHitThatReachesZeroKills) {
         z.GetDamage(5); // a second bullet of the same moment
         EXPECT_EQ(v.Health(), after);
     }
+}
+
+// The death look's pieces are thrown away from the car far enough to be seen flying, and fall back to the
+// ground: a kill by the car, 1.5 units away, on the shipped zombie.
+TEST_F(Zombies, TheDeathLooksPiecesFlyVisiblyAwayFromTheCar) {
+    engine::SceneObject& car = engine.CreateObject("Car");
+    car.transform().SetPosition({0, 0, -1.5f});
+    Player& player = car.AddComponent<Player>();
+    player.tr = &car.transform();
+    player.cars.emplace_back(&engine.CreateObject("Model", &car.transform()).AddComponent<Car>());
+    engine::SceneObject& ground = engine.CreateObject("Ground");
+    ground.transform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<engine::BoxCollider>().size = {100, 1, 100};
+    Run(0.1);
+
+    ZombieController& z = SpawnZombie(ZombieController::ZombieType::Zombie1, {0, 0, 0});
+    Spawner().aliveZombies.emplace_back(&z);
+    Zombie& v = *z.ActiveZombie();
+    z.GetDamage(v.Health());
+    ASSERT_TRUE(z.IsDead());
+    std::vector<std::pair<engine::Transform*, glm::vec3>> pieces;
+    for (const auto& look : v.showObj)
+        for (engine::RigidBody* body : look->GetComponentsInChildren<engine::RigidBody>())
+            pieces.emplace_back(&body->transform(), body->transform().Position());
+    ASSERT_GE(pieces.size(), 4u);
+    Run(0.6);
+    float away = 0, highest = 0;
+    for (const auto& [piece, start] : pieces) {
+        const glm::vec3 moved = piece->Position() - start;
+        away += glm::length(glm::vec2(moved.x, moved.z)) / static_cast<float>(pieces.size());
+        EXPECT_GT(moved.z, 0) << piece->Owner().name << " flies away from the car, not toward it";
+        highest = std::max(highest, piece->Position().y);
+    }
+    EXPECT_GT(away, 1.5f) << "the pieces hardly moved";
+    EXPECT_LT(away, 8.0f) << "the pieces fly out of the picture";
+    Run(1.5);
+    for (const auto& [piece, start] : pieces) EXPECT_LT(piece->Position().y, 1.0f) << "back on the ground";
 }
 
 TEST_F(Zombies, HitsOutsideALevelRunAreIgnoredEntirely) {

@@ -163,4 +163,39 @@ TEST_F(Soldiers, TheShootingClipFiresTheGunAlongTheAimWithTheLevelsDamage) {
     EXPECT_LT(z.ActiveZombie()->Health(), full - 3);
 }
 
+// The shot line from the muzzle, parallel to the aim from the soldier's feet to the zombie's, must pass
+// through a zombie anywhere in range: close ones too, where a muzzle held far out ahead puts it above
+// their heads. Every shipped soldier at level 1 on its tower, a zombie standing 1 to 4 units ahead.
+TEST_F(Soldiers, ALevelOneSoldierOnItsTowerHitsNineShotsInTenAtOneToFourUnits) {
+    constexpr float kTowerTop = 1.8f; // the plot's soldier point
+    int column = 0;
+    for (const char* name : {"Towers/Soldier1", "Towers/Soldier2", "Towers/Soldier3", "Towers/Soldier4",
+                             "Towers/Soldier5"}) {
+        for (const float distance : {1.0f, 2.0f, 3.0f, 4.0f}) {
+            // Each case far from the others, so no soldier sees another case's zombie.
+            const float x = 100.0f * static_cast<float>(++column);
+            engine::SceneObject* o = engine.Instantiate(name);
+            ASSERT_NE(o, nullptr) << name;
+            o->transform().SetPosition({x, kTowerTop, 0});
+            Soldier& s = *o->GetComponent<Soldier>();
+            o->SetActive(false);
+            s.Buy();
+            s.Upgrade();
+            s.anim->SetEnabled(false); // the shots below are the clip's events, one at a time
+            ZombieController& z = SpawnZombie({x, 0, distance});
+            z.ActiveZombie()->SetHealth(1000000);
+            const int full = z.ActiveZombie()->Health();
+            UntilInRange(s, 1);
+            Frames(30); // turned and aiming
+            for (int shot = 0; shot < 10; ++shot) {
+                engine::AnimationEvents::Raise(s.anim->sceneObject(), "Shoot");
+                Frames(20); // the bullet's flight, and its return to the gun
+            }
+            const int hits = (full - z.ActiveZombie()->Health()) / s.Damage();
+            EXPECT_GE(hits, 9) << name << " at " << distance << " units";
+            o->SetActive(false);
+        }
+    }
+}
+
 } // namespace
