@@ -132,7 +132,10 @@ void RegisterGameComponents() {
     r.Register<RandomGenerator>("RandomGenerator");
     r.Register<Editor::DefineManager>("DefineManager");
     // game
-    r.Register<GameManager>("GameManager").Operation("Win", &GameManager::Win).Operation("Lose", &GameManager::Lose);
+    r.Register<GameManager>("GameManager")
+        .Operation("Win", &GameManager::Win)
+        .Operation("Lose", &GameManager::Lose)
+        .Operation("EventTutorial", &GameManager::EventTutorial); // for interface events; the game sends none
     // waves and enemies
     r.Register<Level>("Level");
     r.Register<ProgressManager>("ProgressManager");

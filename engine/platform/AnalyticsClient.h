@@ -53,10 +53,19 @@ const char* ProgressionStatusName(ProgressionStatus status);
 // directory, written and flushed at once, so a run that stops early still leaves what it reported.
 class AnalyticsClient {
 public:
+    // Starts the client; start-up calls it every time a boot component is created. Events sent before
+    // are written all the same: the file needs no set-up.
+    static void Initialize() { initialized_ = true; }
+    static bool Initialized() { return initialized_; }
+    static void Reset() { initialized_ = false; } // the state at process start (tests)
+
     // Only the first progression level is used by the game.
     static void ProgressionEvent(ProgressionStatus status, std::string_view progression01);
     static void DesignEvent(std::string_view eventName, const EventParameters& customFields,
                             bool mergeFields);
+
+private:
+    static inline bool initialized_ = false;
 };
 
 // The file both the analytics service and the social SDK's logger append to.

@@ -1,14 +1,18 @@
 #include "game/core/Initialize.h"
 
 #include "engine/core/Engine.h"
+#include "engine/platform/AnalyticsClient.h"
+#include "engine/platform/SocialEvents.h"
 #include "game/core/SA.h"
 
 namespace StandardAssets {
 
 void Initialize::OnCreate() {
     Init();
-    // The social SDK and the analytics client are set up by the analytics layer of the engine when
-    // their first event is sent; nothing to do for them here.
+    // Also for a duplicate and for the detour to the boot scene: the outside services are started by
+    // every boot component.
+    engine::SocialEvents::Init(VANTRO_APP_ID, "en_US");
+    engine::AnalyticsClient::Initialize();
 }
 
 void Initialize::Init() {

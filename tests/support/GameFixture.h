@@ -13,7 +13,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/AnalyticsClient.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/SocialEvents.h"
 #include "engine/render/CanvasProjection.h"
 #include "game/core/GameManager.h"
 #include "game/core/SA.h"
@@ -33,6 +35,8 @@ protected:
         engine::Resources::SetContentRoot(content);
         engine::DataDirectory::Set(data);
         engine::Haptics::ClearPlayed();
+        engine::SocialEvents::Reset();
+        engine::AnalyticsClient::Reset();
         // The framework's process-wide state starts as at process start.
         StandardAssets::SA::SetIsGame(false);
         StandardAssets::SA::Settings.reset();

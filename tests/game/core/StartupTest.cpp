@@ -124,6 +124,29 @@ TEST_F(Startup, StartingInTheGameSceneGoesThroughTheBootScene) {
     EXPECT_GT(RunUntilScene(1), 0);
 }
 
+TEST_F(Startup, EveryBootComponentStartsTheSocialSdkAndTheAnalyticsClient) {
+    // From the boot scene: its own Initialize, then the game scene's duplicate. From the game scene:
+    // the detour to the boot scene as well.
+    struct Case {
+        int firstScene;
+        int starts;
+    };
+    for (const Case c : {Case{0, 2}, Case{1, 3}}) {
+        engine::SocialEvents::Reset();
+        engine::AnalyticsClient::Reset();
+        engine::LogCapture log;
+        Boot(c.firstScene);
+        EXPECT_TRUE(engine::SocialEvents::Initialized());
+        EXPECT_TRUE(engine::AnalyticsClient::Initialized());
+        EXPECT_EQ(engine::SocialEvents::AppId(), "com.vantro.game");
+        EXPECT_EQ(engine::SocialEvents::Locale(), "en_US");
+        ASSERT_GT(RunUntilScene(1, 900), 0);
+        RunFrames(2);
+        EXPECT_EQ(log.Count("Social SDK: app com.vantro.game, locale en_US"), c.starts) << c.firstScene;
+        eng.reset();
+    }
+}
+
 TEST_F(Startup, WithoutSettingsTheDefaultsHold) {
     std::filesystem::remove(content / "resources" / "SettingsData.json");
     engine::LogCapture log;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas/BoundEvent.h"
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/Image.h"
 #include "engine/canvas/InputField.h"
@@ -229,6 +230,23 @@ TEST_F(InterfaceContent, TheOfflineNoticeShowsAfterThirtySecondsWithoutConnectio
     engine::Reachability::Override(engine::NetworkReachability::ViaLocalNetwork);
     RunFrames(1);
     EXPECT_FALSE(notice->ActiveSelf());
+}
+
+TEST_F(InterfaceContent, AnInterfaceEventBoundToTheTutorialReportReachesBothServices) {
+    ToGameScene();
+    ASSERT_TRUE(GameManager::instance);
+    engine::SceneObject& manager = GameManager::instance->sceneObject();
+    engine::BoundEvent onClick;
+    onClick.bindings.push_back({engine::Ref<engine::SceneObject>(manager), "GameManager", "EventTutorial", "Swipe"});
+    ASSERT_EQ(onClick.Resolve(*GameManager::instance, "onClick"), 1);
+    std::filesystem::remove(data / "analytics.jsonl");
+    onClick.Invoke();
+    std::ifstream in(data / "analytics.jsonl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"({"service":"analytics","kind":"design","name":"tutorial","fields":{"level_number":1,"step_name":"Swipe"},"mergeFields":false})",
+                         R"({"service":"social","kind":"app_event","name":"tutorial","params":{"level_number":1,"step_name":"Swipe"}})"}));
 }
 
 TEST_F(InterfaceContent, AReleaseBuildHidesTheDeveloperButtons) {
