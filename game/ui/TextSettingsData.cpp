@@ -27,22 +27,33 @@ void TextSettingsData::Fields(engine::FieldList<TextSettingsData>& f) {
         .Add("b1", &TextSettingsData::b1);
 }
 
+namespace {
+constexpr const char* kSlotNames[] = {"t1", "t2", "t3", "t4", "b1"};
+}
+
 const TextSettingsData::TextSettings* TextSettingsData::ForType(TextType type) const {
+    const TextSettings* style = nullptr;
+    int slot = 0;
     switch (type) {
     case TextType::t1:
-        return &t1;
+        style = &t1, slot = 0;
+        break;
     case TextType::t2:
-        return &t2;
+        style = &t2, slot = 1;
+        break;
     case TextType::t3:
-        return &t3;
+        style = &t3, slot = 2;
+        break;
     case TextType::t4:
-        return &t4;
+        style = &t4, slot = 3;
+        break;
     case TextType::b1:
-        return &b1;
+        style = &b1, slot = 4;
+        break;
     case TextType::none:
         break;
     }
-    return nullptr;
+    return style && slotFilled[slot] ? style : nullptr;
 }
 
 std::shared_ptr<const TextSettingsData> TextSettingsData::Load(std::string_view name,
@@ -58,8 +69,13 @@ std::shared_ptr<const TextSettingsData> TextSettingsData::Load(std::string_view 
         return nullptr;
     }
     auto data = std::make_shared<TextSettingsData>();
-    if (auto fields = doc->find("fields"); fields != doc->end())
-        engine::ReadRecord(*fields, *data, name, errors);
+    nlohmann::json fields = doc->value("fields", nlohmann::json::object());
+    for (std::size_t slot = 0; slot < data->slotFilled.size(); ++slot) {
+        const auto it = fields.is_object() ? fields.find(kSlotNames[slot]) : fields.end();
+        data->slotFilled[slot] = it != fields.end() && !it->is_null();
+        if (it != fields.end() && it->is_null()) fields.erase(it);
+    }
+    engine::ReadRecord(fields, *data, name, errors);
     return data;
 }
 

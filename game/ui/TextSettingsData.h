@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,7 +38,12 @@ public:
     TextSettings t4;
     TextSettings b1; // never touches shadow or outline
 
-    // The style of a slot; null for none (and for any value that is not a slot).
+    // Which of t1, t2, t3, t4 and b1 hold a style. A slot the asset leaves out, or sets to null, holds
+    // nothing; a record made in code has all five.
+    std::array<bool, 5> slotFilled{true, true, true, true, true};
+
+    // The style of a slot; null for none, for a slot that holds nothing and for any value that is not a
+    // slot.
     const TextSettings* ForType(TextType type) const;
 
     // Loads the asset named `name` with the font assets its styles name. Null, with the reason in

@@ -170,7 +170,7 @@ TEST(TextStylesLoading, StylesAndFontsLoadFromTheirAssets) {
     std::ofstream(root / "resources/Styles.json") << R"({"asset": "TextSettingsData", "fields": {
         "t1": {"fontSettings": "FontSettings/Bold", "outline": true, "outlineEffectColor": "#FF0000"},
         "t2": {"fontSettings": "FontSettings/Missing"},
-        "t3": {"shadow": "yes"}}})";
+        "t3": {"shadow": "yes"}, "t4": null}})";
     std::ofstream(root / "resources/FontSettings/Bold.json")
         << R"({"asset": "FontSettings", "fields": {"font": "DejaVuSans-Bold", "fontScaleSize": 1.25}})";
     engine::Resources::SetContentRoot(root);
@@ -187,6 +187,20 @@ TEST(TextStylesLoading, StylesAndFontsLoadFromTheirAssets) {
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("Styles.t2.fontSettings"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("Styles.t3.shadow: expected true or false"), std::string::npos) << errors[1];
+    // A slot left out or set to null holds nothing: a text of it reports the missing style itself.
+    EXPECT_NE(styles->ForType(TextType::t3), nullptr);
+    for (const TextType empty : {TextType::t4, TextType::b1}) {
+        EXPECT_EQ(styles->ForType(empty), nullptr) << engine::EnumName(empty);
+        SA::TextSettingsData = styles;
+        engine::Engine eng;
+        engine::LogCapture log;
+        auto& o = eng.CreateObject("Label");
+        o.AddComponent<engine::Text>();
+        o.AddComponent<TextScript>().textType = empty;
+        o.GetComponent<TextScript>()->OnValidate();
+        EXPECT_EQ(log.Text(), "[error] TextSettings null\n") << engine::EnumName(empty);
+        SA::TextSettingsData.reset();
+    }
 
     errors.clear();
     EXPECT_FALSE(TextSettingsData::Load("FontSettings/Bold", errors)); // an asset of another class
