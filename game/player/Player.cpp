@@ -142,8 +142,7 @@ void Player::StartMoving() {
     SA::PlayHaptic(SA::HapticTypes::LightImpact);
     moving = true;
     if (gridMovement) gridMovement->speed = speed;
-    // A run already playing goes on: a finger held against a wall repeats zero-length moves every frame.
-    if (anim && !anim->IsPlaying("Run")) anim->Play("Run");
+    if (anim) anim->Play("Run"); // from its start at every move, also when it is playing
     if (activeCar) activeCar->Exhaust(true);
 }
 

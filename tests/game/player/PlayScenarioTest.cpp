@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(Play, TheLevelStartPutsTheCarOnItsStartPointSwitchesCamerasAndSwipesOn) {
-    Start(2);
+    ASSERT_NO_FATAL_FAILURE(Start(2));
     EXPECT_EQ(At(), CellAt(1, 1));
     EXPECT_TRUE(car->gridMovement->swipeCheck);
     ASSERT_TRUE(GameManager::instance->gameCamera && GameManager::instance->garageCamera);
@@ -74,7 +74,7 @@ TEST_F(Play, TheLevelStartPutsTheCarOnItsStartPointSwitchesCamerasAndSwipesOn) {
 }
 
 TEST_F(Play, OnTheFirstLevelASidewaysSwipeLeavesTheCarAndTheHeldFingerTurnedUpMovesIt) {
-    Start(0);
+    ASSERT_NO_FATAL_FAILURE(Start(0));
     Press({360, 640});
     MoveTo({460, 640}); // right
     RunFrames(30);
@@ -93,8 +93,20 @@ TEST_F(Play, OnTheFirstLevelASidewaysSwipeLeavesTheCarAndTheHeldFingerTurnedUpMo
     EXPECT_EQ(At(), CellAt(3, 3));
 }
 
+TEST_F(Play, EveryMoveStartPlaysTheRunClipFromItsBeginning) {
+    ASSERT_NO_FATAL_FAILURE(Start(2));
+    ASSERT_TRUE(car->anim);
+    car->StartMoving();
+    RunFrames(10);
+    ASSERT_TRUE(car->anim->IsPlaying("Run"));
+    ASSERT_GT(car->anim->Time(), 0.1);
+    car->StartMoving(); // the run playing already starts again
+    EXPECT_TRUE(car->anim->IsPlaying("Run"));
+    EXPECT_EQ(car->anim->Time(), 0.0);
+}
+
 TEST_F(Play, TheMovingCarHurtsTheZombiesItTouchesAndAStandingOneIsSpared) {
-    Start(1);
+    ASSERT_NO_FATAL_FAILURE(Start(1));
     ZombieBase& base = eng->CreateObject("Test Base").AddComponent<ZombieBase>();
     auto zombie = [&](glm::vec3 at) -> ZombieController& {
         engine::SceneObject* o = eng->Instantiate("Spawnables/Zombie");
