@@ -35,17 +35,19 @@ inline int Shell(const std::string& command, std::string& output) {
 
 // A program in a virtual display draws in real time with software GL, which takes every core it can
 // get: two of them at once slow each other past the times their input is due. This prefix makes such
-// runs on the machine wait for each other.
+// runs of one build's tests (their programs side by side) wait for each other.
 inline std::string OneWindowAtATime() {
-    return "flock '" + (std::filesystem::temp_directory_path() / "vantro-windowed-tests.lock").string() + "' ";
+    const auto self = std::filesystem::read_symlink("/proc/self/exe");
+    return "flock '" + (self.parent_path() / "windowed-tests.lock").string() + "' ";
 }
 
 // `command` under xvfb-run with a screen as large as a desktop's; tries again when the virtual
 // server could not start (several tests starting servers at once can race for a display number).
-inline int ShellInXvfb(const std::string& command, std::string& output) {
+// A run that keeps no real time (headless, a fixed frame time) need not wait for its turn.
+inline int ShellInXvfb(const std::string& command, std::string& output, bool realTime = true) {
     int status = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        status = Shell(OneWindowAtATime() + "xvfb-run -a -s '-screen 0 1280x1024x24' " + command, output);
+        status = Shell((realTime ? OneWindowAtATime() : std::string()) + "xvfb-run -a -s '-screen 0 1280x1024x24' " + command, output);
         if (output.find("Xvfb failed to start") == std::string::npos) break;
     }
     return status;
