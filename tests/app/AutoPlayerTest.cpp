@@ -1,0 +1,81 @@
+// The built-in player: how it reads the road map, and that it plays the shipped game through the input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/AutoPlayer.h"
+#include "tests/support/ProgramRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 2 x 2 block at a cell centre, as the level builder lays walls.
+AutoPlayer::Footprint Block(float x, float z) {
+    return {{x, z}, {x, z}, {1, 1}};
+}
+
+TEST(AutoPlayerMap, StopsOneCellBeforeWhatBlocksTheWay) {
+    // A corridor along z at x = 0 with walls at z = 10 and z = -4, and a wall beside it at x = 2.
+    const std::vector<AutoPlayer::Footprint> walls{Block(0, 10), Block(0, -4), Block(2, 4), Block(-8, 0)};
+    struct Case {
+        glm::vec2 from, dir, expected;
+    };
+    const Case cases[] = {
+        {{0, 0}, {0, 1}, {0, 8}},    // forward to the wall ahead
+        {{0, 0}, {0, -1}, {0, -2}},  // back
+        {{0, 0}, {-1, 0}, {-6, 0}},  // left
+        {{0, 4}, {1, 0}, {0, 4}},    // a wall right beside: no move
+        {{0, 8}, {0, 1}, {0, 8}},    // already against the wall
+        {{0, 0}, {1, 0}, {0, 0}},    // nothing in sight: the car stays
+        {{0.5f, 0}, {0, 1}, {0, 8}}, // off the centre line: the stop is the blocker's
+    };
+    for (const auto& c : cases) {
+        const glm::vec2 stop = AutoPlayer::StopFrom(c.from, c.dir, walls);
+        EXPECT_FLOAT_EQ(stop.x, c.expected.x)
+            << c.from.x << "," << c.from.y << " dir " << c.dir.x << "," << c.dir.y;
+        EXPECT_FLOAT_EQ(stop.y, c.expected.y)
+            << c.from.x << "," << c.from.y << " dir " << c.dir.x << "," << c.dir.y;
+    }
+}
+
+TEST(AutoPlayerMap, TheNearerOfTwoBlockersAndWideOnesCount) {
+    // A wide obstacle (4 units across) whose edge the car's line crosses, behind a nearer wall.
+    const std::vector<AutoPlayer::Footprint> blocks{{{1.5f, 20}, {1.5f, 20}, {2, 1}}, Block(0, 12)};
+    EXPECT_EQ(AutoPlayer::StopFrom({0, 0}, {0, 1}, blocks), glm::vec2(0, 10));
+    EXPECT_EQ(AutoPlayer::StopFrom({0, 14}, {0, 1}, blocks), glm::vec2(1.5f, 18));
+}
+
+class AutoPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vantro-autoplay-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(AutoPlay, WinsTheTutorialLevelsFromAFreshSave) {
+    // The first three levels teach swiping (forward and back only), upgrading and buying a tower.
+    const auto out =
+        RunCommand(std::string(VANTRO_BINARY) + " --headless --autoplay --levels 3 --seed 1 --data-dir '" +
+                   dir.string() + "'");
+    ASSERT_EQ(out.code, 0) << out.text;
+    EXPECT_NE(out.text.find("summary: levels=3 wins=3 losses=0 level=3"), std::string::npos) << out.text;
+    // It bought an upgrade in the menu of level 2 and the tower of level 3.
+    EXPECT_NE(out.text.find("levelComplete_0003"), std::string::npos);
+    EXPECT_EQ(out.text.find("Not enough money"), std::string::npos) << "it only taps what it can pay";
+}
+
+TEST_F(AutoPlay, WithoutItTheFirstLevelIsLost) {
+    const auto out = RunCommand(std::string(VANTRO_BINARY) + " --headless --levels 1 --seed 1 --data-dir '" +
+                                dir.string() + "'");
+    ASSERT_EQ(out.code, 0) << out.text;
+    EXPECT_NE(out.text.find("summary: levels=1 wins=0 losses=1"), std::string::npos) << out.text;
+}
+
+} // namespace
