@@ -1,5 +1,6 @@
 // Drawing a typical frame of the game at 720 × 1280: the first level in play with its HUD, drawn
-// offscreen and read back (software GL under Xvfb or SDL's offscreen driver).
+// offscreen and read back (software GL under Xvfb or SDL's offscreen driver), on desktop OpenGL 3.3
+// core (argument 0) and on OpenGL ES 3.0 (argument 1): the two times are comparable as a ratio.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -29,6 +30,8 @@ void BM_DrawTypicalFrame(benchmark::State& state) {
     std::string error;
     engine::Window::Settings settings;
     settings.hidden = true;
+    settings.gl = state.range(0) == 1 ? engine::GLDialect::ES : engine::GLDialect::Core;
+    state.SetLabel(engine::GLDialectName(settings.gl));
     auto window = engine::Window::Open(settings, error);
     if (!window) {
         state.SkipWithError(("no OpenGL context: " + error).c_str());
@@ -57,6 +60,6 @@ void BM_DrawTypicalFrame(benchmark::State& state) {
     state.counters["meshes"] = renderer->LastFrame().meshes;
     std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_DrawTypicalFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawTypicalFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
