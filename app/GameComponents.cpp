@@ -22,6 +22,9 @@
 #include "game/core/SA.h"
 #include "game/core/SDKScript.h"
 #include "game/economy/AutoHide.h"
+#include "game/economy/LevelRewards.h"
+#include "game/economy/PlayOnly.h"
+#include "game/economy/RewardCounter.h"
 #include "game/economy/UIController.h"
 #include "game/economy/UIMoveManager.h"
 #include "game/economy/UIMover.h"
@@ -150,6 +153,9 @@ void RegisterGameComponents() {
     r.Register<UIMoveManager>("UIMoveManager");
     r.Register<UIMover>("UIMover");
     r.Register<AutoHide>("AutoHide");
+    r.Register<LevelRewards>("LevelRewards");
+    r.Register<RewardCounter>("RewardCounter");
+    r.Register<PlayOnly>("PlayOnly");
     using UpgradeByText = void (UpgradeController::*)(const std::string&);
     r.Register<UpgradeController>("UpgradeController")
         .Operation("Upgrade", static_cast<UpgradeByText>(&UpgradeController::Upgrade))

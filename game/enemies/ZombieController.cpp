@@ -18,6 +18,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "game/core/GameManager.h"
 #include "game/core/SA.h"
+#include "game/economy/LevelRewards.h"
 #include "game/economy/UIController.h"
 #include "game/economy/UIMoveManager.h"
 #include "game/enemies/PlayerBase.h"
@@ -177,6 +178,7 @@ void ZombieController::Die() {
     SA::PlayHaptic(SA::HapticTypes::MediumImpact);
     if (z && z->soul) z->soul->Play();
     dead = true;
+    if (LevelRewards* rewards = LevelRewards::scr.Get()) rewards->AddKill();
     if (ZombieBase* base = myBase.Get()) base->RemoveZombie(*this);
     if (col) col->SetEnabled(false);
     if (agent) agent->SetEnabled(false);
@@ -208,4 +210,5 @@ void ZombieController::EarnMoney() {
     // Five times the reward until the player has pressed an upgrade button once.
     const int m = SA::SaveData && SA::SaveData->tutorial2Learned ? 1 : 5;
     hud->UpdateMoney(z->Reward() * m);
+    if (LevelRewards* rewards = LevelRewards::scr.Get()) rewards->AddCoins(z->Reward() * m);
 }

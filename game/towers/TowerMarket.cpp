@@ -75,7 +75,9 @@ void TowerMarket::Show(Tower& _tower) {
 }
 
 void TowerMarket::Hide() {
-    SetSwipes(true);
+    // Swipes come back only while a level is played: a market closed after the level has ended (in the
+    // second before the win panel) must not let the car drive under the end panel or in the menu.
+    SetSwipes(SA::IsGame());
     SetActive(market, false);
     if (Tower* t = tower.Get(); t && t->marketButton) t->marketButton->sceneObject().SetActive(true);
     showing = false;

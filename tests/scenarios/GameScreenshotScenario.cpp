@@ -12,18 +12,19 @@
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
-#include "tests/engine/render/VirtualDisplay.h"
-#include "tests/support/SceneDump.h"
-#include "tests/support/TestGL.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/core/VectorMath.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageFile.h"
 #include "game/core/SaveData.h"
+#include "tests/engine/render/VirtualDisplay.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/SceneDump.h"
+#include "tests/support/TestGL.h"
 
 using namespace engine;
 using namespace scene_dump;
@@ -71,9 +72,8 @@ class GameScreenshots : public testing::Test {
 protected:
     void SetUp() override {
         // The process id keeps apart runs of the suite from other checkouts at the same time.
-        dir = fs::path(testing::TempDir()) /
-              ("vantro-screenshots-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(testing::TempDir()) / ("vantro-screenshots-" + std::to_string(::getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
     }
@@ -83,8 +83,8 @@ protected:
             const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
             std::error_code ignored;
             fs::create_directories(keep, ignored);
-            fs::copy_file(dir / "shot.png", fs::path(keep) / (name + ".png"), fs::copy_options::overwrite_existing,
-                          ignored);
+            fs::copy_file(dir / "shot.png", fs::path(keep) / (name + ".png"),
+                          fs::copy_options::overwrite_existing, ignored);
             fs::copy_file(dir / "dump.json", fs::path(keep) / (name + ".json"),
                           fs::copy_options::overwrite_existing, ignored);
         }
@@ -92,7 +92,8 @@ protected:
     }
 
     bool CanRun(std::string& why) const {
-        if (!fs::exists(VANTRO_BINARY)) why = std::string("the game is not built: ") + VANTRO_BINARY;
+        if (!fs::exists(VANTRO_BINARY))
+            why = std::string("the game is not built: ") + VANTRO_BINARY;
         else if (!display_test::HasDisplay() && !display_test::HaveXvfbRun())
             why = "no display, and no xvfb-run to make one";
         return why.empty();
@@ -110,6 +111,39 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
+    void WriteSave(const StandardAssets::SaveData& saved) const {
+        const auto bytes = saved.ToBytes();
+        std::ofstream(dir / "data/save.data", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Letters of a text object drawn in the text's colour inside its rectangle.
+    int LettersOf(const std::string& path) const {
+        const auto rect = LayoutRect(dump, path);
+        const auto* object = DumpedObject(dump, path);
+        EXPECT_TRUE(rect && object) << path;
+        if (!rect || !object) return 0;
+        const glm::vec4 color = Vec4((*ComponentOf(*object, "Text"))["fields"]["color"]);
+        int letters = 0;
+        for (int y = std::max(0, static_cast<int>(rect->y));
+             y < std::min(picture->height, static_cast<int>(rect->y + rect->height)); ++y)
+            for (int x = std::max(0, static_cast<int>(rect->x));
+                 x < std::min(picture->width, static_cast<int>(rect->x + rect->width)); ++x) {
+                const glm::vec4 d = picture->At(x, picture->height - 1 - y);
+                if (glm::length(glm::vec3(d) - glm::vec3(color)) < 0.05f) ++letters;
+            }
+        return letters;
+    }
+    std::string TextOf(const std::string& path) const {
+        const auto* object = DumpedObject(dump, path);
+        EXPECT_TRUE(object) << path;
+        return object ? (*ComponentOf(*object, "Text"))["fields"]["text"].get<std::string>() : "";
+    }
+    bool Active(const std::string& path) const {
+        const auto* object = DumpedObject(dump, path);
+        EXPECT_TRUE(object) << path;
+        return object && (*object)["activeInHierarchy"].get<bool>();
+    }
+
     std::string Program(const std::string& input) const {
         std::ofstream(dir / "input.txt") << input;
         return std::string("'") + VANTRO_BINARY + "' --content '" + VANTRO_CONTENT_DIR + "' --data-dir '" +
@@ -122,7 +156,8 @@ protected:
                                           : display_test::ShellInXvfb(command, output);
     }
     // A run photographed at `at` seconds; it ends with that frame, so the dump shows the frame's world.
-    // `more` adds options ("--development").
+    // `more` adds options ("--development"; "--headless" for a run on the fixed frame time, photographed
+    // the same way).
     void Photograph(const std::string& input, double at, const std::string& more = "") {
         std::string output;
         const std::string shot =
@@ -160,7 +195,8 @@ TEST_F(GameScreenshots, ALevelInPlayShowsRoadCarZombiesAndTheBoughtTower) {
     for (int y = 0; y < picture->height; y += 4)
         for (int x = 0; x < picture->width; x += 4) {
             const glm::vec4 c = picture->At(x, y);
-            ++colors[static_cast<int>(c.r * 15) * 256 + static_cast<int>(c.g * 15) * 16 + static_cast<int>(c.b * 15)];
+            ++colors[static_cast<int>(c.r * 15) * 256 + static_cast<int>(c.g * 15) * 16 +
+                     static_cast<int>(c.b * 15)];
         }
     int most = 0;
     for (const auto& [color, n] : colors) most = std::max(most, n);
@@ -178,7 +214,8 @@ TEST_F(GameScreenshots, ALevelInPlayShowsRoadCarZombiesAndTheBoughtTower) {
     int roadInView = 0, roadDrawn = 0;
     ForEachObject(dump["scenes"], [&](const nlohmann::json& o) {
         const auto* renderer = ComponentOf(o, "MeshRenderer");
-        if (!renderer || !o["activeInHierarchy"].get<bool>() || (*renderer)["fields"]["material"] != "Map/Asphalt")
+        if (!renderer || !o["activeInHierarchy"].get<bool>() ||
+            (*renderer)["fields"]["material"] != "Map/Asphalt")
             return;
         const glm::vec3 p = camera.ToScreen(Vec3(o["position"]));
         if (p.z <= 0 || p.x < 20 || p.y < 20 || p.x > 700 || p.y > 1260) return;
@@ -203,7 +240,9 @@ TEST_F(GameScreenshots, ALevelInPlayShowsRoadCarZombiesAndTheBoughtTower) {
     int stones = 0, stonesDrawn = 0;
     ForEachObject(dump["scenes"], [&](const nlohmann::json& o) {
         const auto* renderer = ComponentOf(o, "MeshRenderer");
-        if (!renderer || o["path"].get<std::string>().rfind("Level 3/Map/Tower 3 5/Tower/", 0) != 0 || (*renderer)["fields"]["material"] != "Towers/Tower Stone") return;
+        if (!renderer || o["path"].get<std::string>().rfind("Level 3/Map/Tower 3 5/Tower/", 0) != 0 ||
+            (*renderer)["fields"]["material"] != "Towers/Tower Stone")
+            return;
         ++stones;
         const glm::vec3 stone = camera.ToScreen(Vec3(o["position"]));
         if (ShadesAround(*picture, stone, 6, MaterialColor("Towers/Tower Stone")) > 10) ++stonesDrawn;
@@ -213,8 +252,8 @@ TEST_F(GameScreenshots, ALevelInPlayShowsRoadCarZombiesAndTheBoughtTower) {
 
     // Zombies on the way: those on screen are drawn where they walk, in their skin or clothes.
     std::vector<glm::vec4> zombieColors;
-    for (const char* m : {"Skin Green", "Skin Olive", "Skin Violet", "Shirt Blue", "Shirt Orange", "Shirt Red",
-                          "Pants Black", "Pants Brown", "Pants Grey"})
+    for (const char* m : {"Skin Green", "Skin Olive", "Skin Violet", "Shirt Blue", "Shirt Orange",
+                          "Shirt Red", "Pants Black", "Pants Brown", "Pants Grey"})
         zombieColors.push_back(MaterialColor(std::string("Zombie/") + m));
     int zombiesInView = 0, zombiesDrawn = 0;
     ForEachObject(dump["scenes"], [&](const nlohmann::json& o) {
@@ -259,4 +298,101 @@ TEST_F(GameScreenshots, TheWinPanelShowsItsCaptionAndNextButton) {
             if (glm::length(glm::vec3(d) - glm::vec3(color)) < 0.03f) ++letters;
         }
     EXPECT_GT(letters, 3000) << (*text)["fields"]["text"];
+}
+
+TEST_F(GameScreenshots, TheFirstLevelShowsTheCarTheSwipeHintAndItsGoal) {
+    std::string why;
+    if (!CanRun(why)) GTEST_SKIP() << why;
+    // A new player: the first level plays at once; the fade from black is over at 1 s.
+    Photograph("", 1.2, "--headless");
+    ASSERT_TRUE(Active("Level 1"));
+    const DumpedCamera camera(dump, "Game Camera Rig/Game Camera");
+    ASSERT_TRUE(camera.Found());
+    const auto* player = DumpedObject(dump, "Player");
+    ASSERT_TRUE(player);
+    const glm::vec3 car = camera.ToScreen(Vec3((*player)["position"]) + glm::vec3(0, 0.5f, 0));
+    EXPECT_GT(ShadesAround(*picture, car, 50, MaterialColor("Player/Body Red")), 1500)
+        << "the car's body is hidden near " << car.x << "," << car.y;
+    // The swipe hint's white arrow where its hand is, and the goal in its words.
+    ASSERT_TRUE(Active("Canvas/HUD/Swipe Hint/Hand"));
+    const auto hand = LayoutRect(dump, "Canvas/HUD/Swipe Hint/Hand");
+    ASSERT_TRUE(hand);
+    EXPECT_GT(ShadesAround(*picture, {hand->x + hand->width / 2, hand->y + hand->height / 2}, 40,
+                           glm::vec4(1, 1, 1, 1)),
+              800);
+    EXPECT_GT(LettersOf("Canvas/HUD/Swipe Hint/Label"), 1500);
+    EXPECT_GT(LettersOf("Level 1/Goal Caption/Panel/Goal"), 1500);
+    EXPECT_GT(LettersOf("Level 1/Goal Caption/Panel/How"), 1500);
+}
+
+TEST_F(GameScreenshots, TheMenuGarageShowsTheCarWithItsUpgradedParts) {
+    std::string why;
+    if (!CanRun(why)) GTEST_SKIP() << why;
+    StandardAssets::SaveData saved;
+    saved.level = 3;
+    saved.coins = 300;
+    saved.healthLevel = 3; // three armour plates
+    saved.damageLevel = 2; // a ram
+    saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
+    WriteSave(saved);
+    Photograph("", 1.5, "--headless");
+    ASSERT_TRUE(Active("Canvas/Menu"));
+    const DumpedCamera camera(dump, "Garage Camera");
+    ASSERT_TRUE(camera.Found());
+    const auto* player = DumpedObject(dump, "Player");
+    ASSERT_TRUE(player);
+    const glm::vec3 car = camera.ToScreen(Vec3((*player)["position"]) + glm::vec3(0, 0.5f, 0));
+    // Between the menu's caption and its buttons, the body drawn in its colour.
+    EXPECT_GT(ShadesAround(*picture, car, 60, MaterialColor("Player/Body Red")), 2000)
+        << "no car body near " << car.x << "," << car.y;
+    // Every part the upgrades put on the car that the camera faces shows in its own colour.
+    int parts = 0, partsSeen = 0;
+    ForEachObject(dump["scenes"], [&](const nlohmann::json& o) {
+        const std::string path = o["path"];
+        if (path.rfind("Player/Model/Car 1/Armor", 0) != 0 && path.rfind("Player/Model/Car 1/Ram", 0) != 0)
+            return;
+        const auto* renderer = ComponentOf(o, "MeshRenderer");
+        if (!renderer || !o["activeInHierarchy"].get<bool>()) return;
+        ++parts;
+        const glm::vec3 p = camera.ToScreen(Vec3(o["position"]));
+        if (ShadesAround(*picture, p, 12, MaterialColor((*renderer)["fields"]["material"])) > 20) ++partsSeen;
+    });
+    EXPECT_GE(parts, 4) << "three plates and a ram";
+    EXPECT_GE(partsSeen, 2) << partsSeen << " of " << parts << " parts seen";
+}
+
+TEST_F(GameScreenshots, TheWinPanelCountsUpTheCoinsAndZombiesOfTheLevel) {
+    std::string why;
+    if (!CanRun(why)) GTEST_SKIP() << why;
+    // A new player rams the first level's zombies, up and down its road; when the level is won, a
+    // headless run of the same input says.
+    std::string input;
+    for (int i = 0; i < 30; ++i)
+        input += std::to_string(1.5 + 2 * i) + " swipe up\n" + std::to_string(2.5 + 2 * i) + " swipe down\n";
+    const fs::path headless = dir / "headless";
+    fs::create_directories(headless / "data");
+    const ProgramOutput first = PlayHeadless(headless, input, 60, "--levels 1 --log-time --content '" +
+                                                                      std::string(VANTRO_CONTENT_DIR) + "'");
+    const auto finish = first.text.find(" [info] level_finish");
+    ASSERT_NE(finish, std::string::npos) << first.text;
+    ASSERT_NE(first.text.find("wins=1"), std::string::npos) << first.text;
+    const double wonAt = std::stod(first.text.substr(first.text.rfind('\n', finish) + 1));
+
+    // The panel opens a second after the win and counts for 1.2 s of real time.
+    Photograph(input, wonAt + 3.0, "--headless");
+    ASSERT_TRUE(Active("Canvas/Win")) << "won at " << wonAt;
+    const std::string balance = TextOf("Canvas/Coins/pan_safeArea/Coin Counter/Value");
+    EXPECT_EQ(TextOf("Canvas/Win/pan_safeArea/Rewards/Coins/Value"), "+" + balance) << "all a new player's coins";
+    EXPECT_EQ(TextOf("Canvas/Win/pan_safeArea/Rewards/Kills/Value"), "ZOMBIES 7") << "the first level's seven";
+    EXPECT_GT(LettersOf("Canvas/Win/pan_safeArea/Rewards/Coins/Value"), 800);
+    EXPECT_GT(LettersOf("Canvas/Win/pan_safeArea/Rewards/Kills/Value"), 1500);
+    ExpectImageColorAt(dump, *picture, "Canvas/Win/pan_safeArea/Rewards/Coins/Coin");
+
+    // Half a second after opening, the count is on its way (a new player again: the win was saved).
+    fs::remove(dir / "data/save.data");
+    Photograph(input, wonAt + 1.5, "--headless");
+    ASSERT_TRUE(Active("Canvas/Win"));
+    const std::string kills = TextOf("Canvas/Win/pan_safeArea/Rewards/Kills/Value");
+    EXPECT_NE(kills, "ZOMBIES 7");
+    EXPECT_NE(kills, "ZOMBIES 0");
 }

@@ -89,14 +89,17 @@ TEST_F(NewPlayer, TheShippedGameShowsNoDeveloperButtonAndTheDevelopmentSwitchBri
     for (const Case c : {Case{"", false}, Case{"--development", true}}) {
         const auto dump = DumpAfter(input, 2.0, c.options);
         EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/Settings")) << c.options;
-        EXPECT_EQ(ActiveInHierarchy(dump, "Canvas/Settings/pan_safeArea/Developer Button"), c.shown) << c.options;
+        EXPECT_EQ(ActiveInHierarchy(dump, "Canvas/Settings/pan_safeArea/Developer Button"), c.shown)
+            << c.options;
         const auto* devButton = DumpedObject(dump, "Canvas/Game/pan_safeArea/Dev Button");
         ASSERT_TRUE(devButton);
         EXPECT_EQ((*devButton)["active"].get<bool>(), c.shown) << c.options;
     }
     // A tap where the developer button would be opens nothing in the shipped game.
-    const auto dump = DumpAfter("1.5 tap Canvas/Menu/pan_safeArea/Start Button\n2.5 tap Canvas/Game/pan_safeArea/Dev Button\n", 3);
-    EXPECT_NE(log.find("'Canvas/Game/pan_safeArea/Dev Button' is not on screen; the tap is skipped"), std::string::npos)
+    const auto dump = DumpAfter(
+        "1.5 tap Canvas/Menu/pan_safeArea/Start Button\n2.5 tap Canvas/Game/pan_safeArea/Dev Button\n", 3);
+    EXPECT_NE(log.find("'Canvas/Game/pan_safeArea/Dev Button' is not on screen; the tap is skipped"),
+              std::string::npos)
         << log;
     EXPECT_FALSE(ActiveInHierarchy(dump, "Canvas/Dev"));
     EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/Game"));
@@ -194,6 +197,49 @@ TEST_F(NewPlayer, TheFirstLevelsSwipeHintMovesAlongItsRoadAndItsGoalIsSaid) {
     const auto* goal = DumpedObject(last, "Level 1/Goal Caption/Panel/Goal");
     ASSERT_TRUE(goal);
     EXPECT_EQ((*ComponentOf(*goal, "Text"))["fields"]["text"], "PROTECT YOUR BASE!");
+}
+
+TEST_F(NewPlayer, AReturningPlayersMenuHasNoPlotButtonAndATapWhereItIsInPlayBuysNothing) {
+    // Level 3 has one plot beside the start; the coins would buy its tower at once.
+    const auto save = [&] {
+        StandardAssets::SaveData saved;
+        saved.level = 2;
+        saved.coins = 5000;
+        saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
+        const auto bytes = saved.ToBytes();
+        std::ofstream(dir / "data/save.data", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    save();
+    const std::string plot = "Level 3/Map/Tower 3 5";
+
+    // In the menu the plot's button is not shown; where the game camera puts it in play (the button
+    // floats 3.2 units above its plot), a tap and a tap on the market's buy button do nothing.
+    auto dump = DumpAfter("", 1.2);
+    ASSERT_TRUE(ActiveInHierarchy(dump, plot));
+    EXPECT_FALSE(ActiveInHierarchy(dump, plot + "/Market"));
+    const DumpedCamera camera(dump, "Game Camera Rig/Game Camera");
+    ASSERT_TRUE(camera.Found());
+    const glm::vec3 at =
+        camera.ToScreen(Vec3((*DumpedObject(dump, plot))["position"]) + glm::vec3(0, 3.2f, 0));
+    const std::string tap =
+        std::to_string(static_cast<int>(at.x)) + " " + std::to_string(static_cast<int>(at.y));
+    struct Case {
+        const char* before; // what the player does first
+        bool opens;
+    };
+    for (const Case c : {Case{"", false}, Case{"1.5 tap Canvas/Menu/pan_safeArea/Start Button\n", true}}) {
+        save(); // a menu tap may have bought an upgrade
+        dump = DumpAfter(std::string(c.before) + "2.5 tap " + tap + "\n" +
+                             "3.0 tap Canvas/Tower Market/Dialog/Window/Buy Button\n",
+                         3.5);
+        EXPECT_EQ(ActiveInHierarchy(dump, "Canvas/Tower Market/Dialog"), c.opens) << c.before;
+        EXPECT_EQ(ActiveInHierarchy(dump, plot + "/Tower"), c.opens) << "bought: " << c.before;
+        // (In the menu the spot may be one of the menu's own buttons; only the plot's is gone.)
+        if (c.opens)
+            EXPECT_NE(log.find("coins=4900"), std::string::npos) << "the rifleman costs 100\n" << log;
+        EXPECT_EQ(ActiveInHierarchy(dump, "Canvas/Menu"), !c.opens);
+    }
 }
 
 } // namespace

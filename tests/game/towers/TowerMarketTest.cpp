@@ -177,6 +177,17 @@ TEST_F(Market, OpeningStopsSwipesAndHidesTheButtonClosingRestoresBoth) {
     EXPECT_EQ(market->SelectedTower(), &t); // kept after closing
 }
 
+TEST_F(Market, AMarketClosedAfterTheLevelEndedLeavesTheCarStill) {
+    // The level is won while the dialog is open; the player closes it before the win panel comes.
+    Tower& t = MakePlot();
+    t.Show();
+    StandardAssets::SA::SetIsGame(false);
+    move->swipeCheck = false; // the end of the level stops swipes
+    market->Hide();
+    EXPECT_FALSE(move->swipeCheck);
+    EXPECT_FALSE(market->showing);
+}
+
 TEST_F(Market, BeforeAnyPlotWasOpenedCoinChangesLeaveTheDialogAlone) {
     market->info.priceText->text = "untouched";
     hud->UpdateMoney(500);

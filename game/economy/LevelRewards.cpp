@@ -1,0 +1,3 @@
+#include "game/economy/LevelRewards.h"
+
+engine::Ref<LevelRewards> LevelRewards::scr;

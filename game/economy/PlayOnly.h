@@ -1,0 +1,21 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Ref.h"
+
+// Shows its objects only while a level is being played: a tower plot's market button has no place over
+// the menu, the settings or the end panels, where a tap on it would open the market or buy.
+class PlayOnly : public engine::Component {
+public:
+    std::vector<engine::Ref<engine::SceneObject>> objects;
+
+    static void Fields(engine::FieldList<PlayOnly>& f) { f.Add("objects", &PlayOnly::objects); }
+
+    void OnEnable() override { Apply(); }
+    void OnUpdate() override { Apply(); }
+
+private:
+    void Apply();
+};
