@@ -66,7 +66,8 @@ bool ContextServes(GLDialect wanted, const GLContextVersion& got, std::string& e
 }
 
 const char* ShaderPreamble(GLDialect dialect) {
-    if (dialect == GLDialect::ES) return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    if (dialect == GLDialect::ES)
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
     return "#version 330 core\n";
 }
 

@@ -34,7 +34,8 @@ struct GLContextVersion {
 bool ContextServes(GLDialect wanted, const GLContextVersion& got, std::string& error);
 
 // The first lines of every shader in a dialect: the version line, and for ES the precision every
-// float and int has (high in both stages, so that a uniform seen by both has the same precision).
+// float, int and texture read has: high in both stages, so that a uniform seen by both has the same
+// precision and a texture read (low by default in ES) is as exact as on the desktop.
 const char* ShaderPreamble(GLDialect dialect);
 
 } // namespace engine
