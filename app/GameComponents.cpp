@@ -5,6 +5,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/navigation/NavigationComponents.h"
+#include "engine/audio/AudioComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "game/core/DefineManager.h"
@@ -84,6 +85,7 @@ void RegisterGameComponents() {
     using namespace StandardAssets;
     auto& r = engine::TypeRegistry::Get();
     engine::RegisterPhysicsComponents();
+    engine::RegisterAudioComponents();
     engine::RegisterNavigationComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterRenderComponents();

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libglm-dev libbullet-dev librecast-dev libsdl2-dev libgl1-mesa-dev libgles-dev libegl-dev
+    libglm-dev libbullet-dev librecast-dev libsdl2-dev libsdl2-mixer-dev libgl1-mesa-dev libgles-dev libegl-dev
     nlohmann-json3-dev libstb-dev fonts-dejavu-core
     xvfb xauth xdotool
     clang libclang-rt-dev mono-runtime mono-mcs

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "engine/app/InputScript.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/app/WindowLoop.h"
 #include "engine/canvas/CanvasLayout.h"
 #include "engine/core/Engine.h"
@@ -93,6 +94,8 @@ int RunProgram(const Options& options, const GameHooks& hooks, const std::string
     Log::SetTracing(options.trace);
     Log::SetTimePrefix(options.logTime);
     if (hooks.registerComponents) hooks.registerComponents();
+    // A headless run is silent unless asked; then the mixer keeps step with its frames.
+    AudioMixer::Configure(!options.headless || options.audio, options.headless);
 
     if (!options.headless) return RunWindowed(options, hooks);
     return RunHeadless(options, hooks);

@@ -62,6 +62,7 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
         else if (a == "--trace") o.trace = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--development") o.development = true;
+        else if (a == "--audio") o.audio = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
@@ -163,7 +164,9 @@ const char* Options::Usage() {
            "                          a display, Xvfb or SDL's offscreen driver)\n"
            "  --gl core|es            draw with desktop OpenGL 3.3 core (default) or OpenGL ES 3.0\n"
            "  --reachability R        internet reachability: none, carrier or local\n"
-           "  --development           the development build: developer button, Space for coins\n";
+           "  --development           the development build: developer button, Space for coins\n"
+           "  --audio                 headless: play sound on the audio device SDL picks (SDL_AUDIODRIVER;\n"
+           "                          with disk, SDL_DISKAUDIOFILE gets the samples in step with the frames)\n";
 }
 
 } // namespace engine

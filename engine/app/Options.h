@@ -31,6 +31,7 @@ struct Options {
     std::optional<double> screenshotAt;
     std::string reachability;     // none, carrier or local: replaces what the network interfaces say
     GLDialect gl = GLDialect::Core; // what the window and screenshots draw with
+    bool audio = false;           // headless: open the audio device too (windowed runs always do)
     bool help = false;
 
     // Reads argv; on a wrong option returns nothing and says why in `error`.

@@ -85,13 +85,17 @@ void Resources::SetContentRoot(const fs::path& root) {
 const fs::path& Resources::ContentRoot() { return State().root; }
 
 std::optional<fs::path> Resources::FileOf(std::string_view name, std::string* error) {
+    return FileOf(name, ".json", error);
+}
+
+std::optional<fs::path> Resources::FileOf(std::string_view name, std::string_view extension, std::string* error) {
     std::string why;
     if (!PlainRelativeName(name, why)) {
         if (error) *error = "Resource name '" + std::string(name) + "' refused: " + why;
         return std::nullopt;
     }
     const fs::path folder = State().root / "resources";
-    fs::path file = folder / fs::path(std::string(name) + ".json");
+    fs::path file = folder / fs::path(std::string(name) + std::string(extension));
     if (!Inside(file, folder)) {
         if (error) *error = "Resource name '" + std::string(name) + "' refused: it leads outside the resources";
         return std::nullopt;

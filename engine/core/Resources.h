@@ -18,6 +18,9 @@ public:
 
     // The file of a named resource; empty (with the reason in *error) for a name that is not allowed.
     static std::optional<std::filesystem::path> FileOf(std::string_view name, std::string* error = nullptr);
+    // The same for a resource that is not JSON: `extension` (".wav") takes the place of ".json".
+    static std::optional<std::filesystem::path> FileOf(std::string_view name, std::string_view extension,
+                                                       std::string* error);
     static bool Exists(std::string_view name);
 
     // The parsed resource, kept for the process. Null when missing or not valid JSON; *error says which.

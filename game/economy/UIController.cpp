@@ -6,6 +6,7 @@
 #include "engine/platform/Input.h"
 #include "game/core/SA.h"
 #include "game/towers/TowerMarket.h"
+#include "game/core/GameSounds.h"
 
 using StandardAssets::SA;
 
@@ -42,4 +43,5 @@ void UIController::UpdateMoney(int value) {
 void UIController::ShowWarning(int waveIndex) {
     if (waveWarningIndex) waveWarningIndex->text = "WAVE " + std::to_string(waveIndex);
     if (waveWarning) waveWarning->SetActive(true);
+    GameSounds::Play(GameSound::WaveBanner);
 }

@@ -9,6 +9,7 @@
 #include "game/economy/UpgradeButton.h"
 #include "game/enemies/PlayerBase.h"
 #include "game/player/Player.h"
+#include "game/core/GameSounds.h"
 
 using StandardAssets::SA;
 
@@ -82,6 +83,7 @@ void UpgradeController::Upgrade(int button) {
     default:
         break;
     }
+    GameSounds::Play(GameSound::UpgradeBought);
     UpdateButtons();
     UpdateStats();
     SA::Save();

@@ -7,6 +7,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SA.h"
 #include "game/enemies/Healthbar.h"
+#include "game/core/GameSounds.h"
 
 using StandardAssets::SA;
 
@@ -50,6 +51,7 @@ void PlayerBase::SetFullHealth(int fullHealth) {
 
 void PlayerBase::GetDamage(int damage) {
     if (!SA::IsGame()) return;
+    GameSounds::Play(GameSound::BaseHit);
     const long long left = static_cast<long long>(health) - damage;
     health = static_cast<int>(std::max<long long>(left, std::numeric_limits<int>::min()));
     Healthbar* bar = healthbar.Get();

@@ -24,6 +24,7 @@
 #include "game/enemies/PlayerBase.h"
 #include "game/enemies/Zombie.h"
 #include "game/enemies/ZombieBase.h"
+#include "game/core/GameSounds.h"
 
 using StandardAssets::SA;
 
@@ -176,6 +177,7 @@ void ZombieController::Die() {
     if (dead) return;
     Zombie* z = activeZombie.Get();
     SA::PlayHaptic(SA::HapticTypes::MediumImpact);
+    GameSounds::Play(GameSound::ZombieDeath);
     if (z && z->soul) z->soul->Play();
     dead = true;
     if (LevelRewards* rewards = LevelRewards::scr.Get()) rewards->AddKill();
@@ -207,6 +209,7 @@ void ZombieController::EarnMoney() {
     Zombie* z = activeZombie.Get();
     UIController* hud = UIController::scr.Get();
     if (!z || !hud) return;
+    GameSounds::Play(GameSound::CoinArrival);
     // Five times the reward until the player has pressed an upgrade button once.
     const int m = SA::SaveData && SA::SaveData->tutorial2Learned ? 1 : 5;
     hud->UpdateMoney(z->Reward() * m);

@@ -8,6 +8,7 @@
 #include "engine/platform/Input.h"
 #include "game/core/SA.h"
 #include "game/player/Player.h"
+#include "game/core/GameSounds.h"
 
 using StandardAssets::SA;
 
@@ -115,6 +116,8 @@ void GridMovement::StartMoving() {
         return;
     }
     moving = true;
+    // A finger held against a wall starts a move of no length every frame: only a real move sounds.
+    if (tr && glm::length(targetPos - tr->Position()) >= 0.1f) GameSounds::Play(GameSound::SwipeStart);
     if (Player* car = Player::scr.Get()) car->StartMoving();
 }
 

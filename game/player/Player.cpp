@@ -12,6 +12,7 @@
 #include "game/enemies/ZombieController.h"
 #include "game/player/Car.h"
 #include "game/player/GridMovement.h"
+#include "game/core/GameSounds.h"
 
 using StandardAssets::SA;
 
@@ -151,6 +152,7 @@ void Player::StopMoving() {
     const glm::vec3 direction = gridMovement ? gridMovement->Direction() : glm::vec3(0.0f);
     if (!engine::VectorEquals(direction, previousDirection)) {
         SA::PlayHaptic(SA::HapticTypes::MediumImpact);
+        GameSounds::Play(GameSound::WallBump);
         if (wallHitParticle) wallHitParticle->Play();
         if (anim) anim->Play("Bump");
     }
@@ -169,5 +171,8 @@ void Player::ChangeCar(int index) {
 
 void Player::OnTriggerEnter(engine::Collider& other) {
     if (!moving || !other.sceneObject().CompareTag("Zombie")) return; // a standing car deals no damage
-    if (auto* zombie = other.sceneObject().GetComponent<ZombieController>()) zombie->GetDamage(damage);
+    if (auto* zombie = other.sceneObject().GetComponent<ZombieController>()) {
+        GameSounds::Play(GameSound::RamHit);
+        zombie->GetDamage(damage);
+    }
 }

@@ -6,6 +6,7 @@
 #include "engine/core/VectorMath.h"
 #include "engine/physics/Collider.h"
 #include "game/enemies/ZombieController.h"
+#include "game/core/GameSounds.h"
 
 void Bullet::Fields(engine::FieldList<Bullet>& f) {
     f.Add("tr", &Bullet::tr).Add("col", &Bullet::col);
@@ -51,6 +52,7 @@ void Bullet::OnTriggerEnter(engine::Collider& other) {
     // Only a bullet in flight hits, and only zombies: walls, the ground and other bullets are flown through.
     if (!fly || !other.sceneObject().CompareTag("Zombie")) return;
     Hit();
+    GameSounds::Play(GameSound::BulletHit);
     if (ZombieController* zombie = other.sceneObject().GetComponent<ZombieController>())
         zombie->GetDamage(damage);
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/ParticleEffect.h"
 #include "game/towers/Bullet.h"
+#include "game/core/GameSounds.h"
 
 void Gun::Fields(engine::FieldList<Gun>& f) {
     f.Add("bulletTemplate", &Gun::bulletTemplate)
@@ -48,6 +49,7 @@ void Gun::Init() {
 
 void Gun::Shoot(int damage, const glm::vec3& direction) {
     if (engine::ParticleEffect* flash = flashParticle.Get()) flash->Play();
+    GameSounds::Play(GameSound::SoldierShot);
     if (bullets.empty()) return;
     Bullet* bullet = bullets.front().Get();
     if (bullet) {

@@ -12,6 +12,7 @@
 #include "game/towers/LevelValue.h"
 #include "game/towers/Soldier.h"
 #include "game/towers/Tower.h"
+#include "game/core/GameSounds.h"
 
 using StandardAssets::SA;
 
@@ -98,10 +99,13 @@ void TowerMarket::BuyTower() {
         return;
     }
     hud->UpdateMoney(-price);
-    if (t->bought)
+    if (t->bought) {
         soldier->Upgrade();
-    else
+        GameSounds::Play(GameSound::UpgradeBought);
+    } else {
         t->BuyTower();
+        GameSounds::Play(GameSound::TowerBought);
+    }
     SetInfo();
 }
 

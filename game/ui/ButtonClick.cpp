@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/VectorMath.h"
 #include "game/core/SA.h"
+#include "game/core/GameSounds.h"
 
 namespace StandardAssets {
 
@@ -55,6 +56,7 @@ void ButtonClick::CallFunction() {
         if (_clickedOnce) return;
         _clickedOnce = true;
     }
+    GameSounds::Play(GameSound::ButtonTap);
     onClick.Invoke();
     SA::PlayHaptic(SA::HapticTypes::LightImpact);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "game/core/SA.h"
 #include "game/ui/AdScript.h"
+#include "game/core/GameSounds.h"
 
 namespace StandardAssets {
 
@@ -48,24 +49,30 @@ void PanelManager::MenuPanel() {
     DisableAll();
     Activate(PanelType::menu, true);
     Activate(PanelType::coins, true);
+    GameSounds::MenuMusic();
 }
 
 void PanelManager::GamePanel() {
     Activate(PanelType::menu, false);
     Activate(PanelType::level, true);
     Activate(PanelType::game, true);
+    GameSounds::PlayMusic();
 }
 
 void PanelManager::WinPanel() {
     Activate(PanelType::game, false);
     Activate(PanelType::level, false);
     Activate(PanelType::win, true);
+    GameSounds::StopMusic();
+    GameSounds::Play(GameSound::Win);
 }
 
 void PanelManager::LosePanel() {
     Activate(PanelType::game, false);
     Activate(PanelType::level, false);
     Activate(PanelType::lose, true);
+    GameSounds::StopMusic();
+    GameSounds::Play(GameSound::Lose);
 }
 
 void PanelManager::SettingsPanel() {
