@@ -6,6 +6,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/navigation/NavigationComponents.h"
 #include "engine/audio/AudioComponents.h"
+#include "game/ui/SoundToggle.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "game/core/DefineManager.h"
@@ -131,6 +132,7 @@ void RegisterGameComponents() {
     r.Register<AnimationPopup>("AnimationPopup");
     r.Register<SettingsScript>("SettingsScript").Operation("AddValues", &SettingsScript::AddValues);
     r.Register<ButtonClick>("ButtonClick");
+    r.Register<SoundToggle>("SoundToggle").Operation("Toggle", &SoundToggle::Toggle);
     r.Register<GetCurrentLevel>("GetCurrentLevel");
     r.Register<DevPanel>("DevPanel").Operation("Call", &DevPanel::Call).Operation("ResetData", &DevPanel::ResetData);
     r.Register<DisableOnRelease>("DisableOnRelease");

@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "game/core/Preferences.h"
 
 namespace {
 constexpr const char* kTable = "Sounds/Cues";
@@ -29,6 +30,9 @@ void GameSounds::Table::Fields(engine::FieldList<Table>& f) {
 }
 
 GameSounds::GameSounds() {
+    const Preferences chosen = Preferences::Load(Preferences::File());
+    engine::Audio::SetOn(engine::SoundGroup::Effects, chosen.sound);
+    engine::Audio::SetOn(engine::SoundGroup::Music, chosen.music);
     if (!engine::Resources::Exists(kTable)) return;
     std::string error;
     auto doc = engine::Resources::LoadJson(kTable, &error);
@@ -91,4 +95,22 @@ void GameSounds::StopMusic() {
     if (!engine::Engine::HasCurrent()) return;
     GameSounds& g = Get();
     if (g.loaded_) engine::Audio::StopMusic(g.table_.musicFade * 0.5f);
+}
+
+bool GameSounds::IsOn(engine::SoundGroup group) {
+    if (!engine::Engine::HasCurrent()) return true;
+    Get();
+    return engine::Audio::IsOn(group);
+}
+
+void GameSounds::SetOn(engine::SoundGroup group, bool on) {
+    if (!engine::Engine::HasCurrent()) return;
+    Get();
+    engine::Audio::SetOn(group, on);
+    Preferences p;
+    p.sound = engine::Audio::IsOn(engine::SoundGroup::Effects);
+    p.music = engine::Audio::IsOn(engine::SoundGroup::Music);
+    std::string error;
+    if (!p.Save(Preferences::File(), error))
+        engine::Log::Warning("The preferences could not be saved (" + error + "); the change holds until the game closes");
 }

@@ -27,7 +27,8 @@ enum class GameSound {
 
 // The game's sound: one cue per moment and the two music loops, read from the resource "Sounds/Cues"
 // with every clip made ready when the first sound plays, so play itself reads no file. Content without
-// that resource (a test's small world) is silent; a damaged one is reported once.
+// that resource (a test's small world) is silent; a damaged one is reported once. The player's
+// switches come from the preferences file.
 class GameSounds : public engine::Service {
 public:
     struct Table {
@@ -47,6 +48,11 @@ public:
     static void MenuMusic();
     static void PlayMusic();
     static void StopMusic();
+
+    // The player's sound and music switches: read from the preferences file when the game's sound
+    // first starts, written back at each change.
+    static bool IsOn(engine::SoundGroup group);
+    static void SetOn(engine::SoundGroup group, bool on);
 
 private:
     static GameSounds& Get();
