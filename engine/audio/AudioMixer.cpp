@@ -4,6 +4,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -48,12 +51,26 @@ void AudioMixer::Open() {
     const auto fail = [](const std::string& why) {
         Log::Warning("No sound: " + why + "; the game plays on silently");
     };
+    // Alone (headless), SDL would take over Ctrl-C and SIGTERM for an event queue nobody reads.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         fail(std::string("the audio system cannot start (") + SDL_GetError() + ")");
         return;
     }
     // A fixed format: SDL converts to what the device wants, and every clip is converted once to this.
-    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr, 0) != 0) {
+    // A machine without a sound card makes the sound library print pages of its own errors; the one
+    // warning below says all a player needs.
+    const int savedErr = ::dup(2);
+    if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
+        ::dup2(null, 2);
+        ::close(null);
+    }
+    const int opened = Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr, 0);
+    if (savedErr >= 0) {
+        ::dup2(savedErr, 2);
+        ::close(savedErr);
+    }
+    if (opened != 0) {
         fail(std::string("the audio device cannot be opened (") + Mix_GetError() + ")");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -224,26 +241,43 @@ bool AudioMixer::Push(const Command& c) {
 }
 
 void AudioMixer::Flush() {
-    if (!open_) return;
-    // Each mix empties the ring; with frames kept in step the mixer may wait for this frame's end.
-    for (int i = 0; i < 1000 && tail_.load() != head_.load(); ++i) {
-        if (followFrames_) FrameDone();
-        SDL_Delay(1);
-    }
+    if (!open_ || followFrames_) return;
+    const long long from = mixes_.load();
+    for (int i = 0; i < 2000 && mixes_.load() < from + 2; ++i) SDL_Delay(1);
+}
+
+int AudioMixer::VoicesBusy() const {
+    int n = 0;
+    for (const auto& v : voiceChunks_) n += v.load() != nullptr;
+    return n;
 }
 
 void AudioMixer::PostMix(void* self, std::uint8_t* /*stream*/, int length) {
     auto& m = *static_cast<AudioMixer*>(self);
     const int frameBytes = m.format_.BytesPerFrame();
-    const long long mixed = m.mixedFrames_.fetch_add(frameBytes > 0 ? length / frameBytes : 0) +
-                            (frameBytes > 0 ? length / frameBytes : 0);
+    const long long frames = frameBytes > 0 ? length / frameBytes : 0;
     if (m.followFrames_) {
+        // The buffer just mixed ends at `mixed`, where the next one starts: that one waits until the
+        // game has run up to it. The game waits, as a frame starts, until the mixer has passed the last
+        // frame, so one of the two can always go on.
         std::unique_lock lock(m.stepMutex_);
+        const long long mixed = m.mixedFrames_.load() + frames;
+        m.mixedFrames_.store(mixed);
         m.stepChanged_.notify_all();
         const double mixedSeconds = static_cast<double>(mixed) / m.format_.rate;
         m.stepChanged_.wait(lock, [&] { return m.closing_ || m.gameSeconds_ >= mixedSeconds; });
+    } else {
+        m.mixedFrames_.fetch_add(frames);
     }
     m.Drain();
+    const int fading = Mix_FadingMusic();
+    m.musicNow_.store(!Mix_PlayingMusic()              ? MusicState::Silent
+                      : fading == MIX_FADING_OUT ? MusicState::FadingOut
+                      : fading == MIX_FADING_IN  ? MusicState::FadingIn
+                                                 : MusicState::Playing);
+    for (int v = 0; v < kVoices; ++v)
+        m.voiceChunks_[static_cast<std::size_t>(v)].store(Mix_Playing(v) ? Mix_GetChunk(v) : nullptr);
+    m.mixes_.fetch_add(1);
 }
 
 void AudioMixer::Drain() {

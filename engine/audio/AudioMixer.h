@@ -76,7 +76,18 @@ public:
     long long Dropped() const { return dropped_; }
     // Sample frames mixed so far.
     long long MixedFrames() const { return mixedFrames_.load(); }
-    // Waits until the audio thread has emptied the ring (tests and benchmarks).
+
+    // What the audio thread saw after its last mix. The game thread must not ask SDL_mixer itself
+    // while the mixer keeps step with the frames: the audio thread may be waiting for a frame while
+    // it holds the device's lock. Once Mixes() has gone up by two, every command given before is in.
+    enum class MusicState { Silent, Playing, FadingIn, FadingOut };
+    MusicState MusicNow() const { return musicNow_.load(); }
+    // The chunk a voice plays, or null when it is free.
+    const Mix_Chunk* VoiceChunk(int voice) const { return voiceChunks_[static_cast<std::size_t>(voice)].load(); }
+    int VoicesBusy() const;
+    long long Mixes() const { return mixes_.load(); }
+    // Waits until the audio thread has mixed twice more, taking every command given so far (tests and
+    // benchmarks; not for a mixer in step with the frames, which mixes only as frames run).
     void Flush();
 
 private:
@@ -129,6 +140,10 @@ private:
     std::uint64_t startCount_ = 0;
     Mix_Music* pendingMusic_ = nullptr;
     int pendingFadeMs_ = 0;
+
+    std::atomic<MusicState> musicNow_{MusicState::Silent};
+    std::array<std::atomic<const Mix_Chunk*>, kVoices> voiceChunks_{};
+    std::atomic<long long> mixes_{0};
 
     // Keeping step with the frames (headless with a device).
     std::mutex stepMutex_;

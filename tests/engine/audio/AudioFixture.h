@@ -84,10 +84,11 @@ protected:
         return engine::AudioMixer::Get();
     }
 
-    // Frames of the engine; the mixer keeps step with them, then has taken every command.
+    // Frames of the engine, which the mixer keeps step with; then more until it has mixed twice since,
+    // so that what it reports includes every command given before.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->RunFrame(1.0 / 60.0);
-        engine::AudioMixer::Get().Flush();
+        const long long from = engine::AudioMixer::Get().Mixes();
+        for (int i = 0; i < n || engine::AudioMixer::Get().Mixes() < from + 2; ++i) engine->RunFrame(1.0 / 60.0);
     }
 
     static engine::SoundCue Cue(const std::string& clip, std::vector<float> pitches = {}, float seriesGap = 0) {

@@ -2,8 +2,6 @@
 #include <cstdlib>
 #include <new>
 
-#include <SDL_mixer.h>
-
 #include "engine/audio/Audio.h"
 #include "engine/audio/SoundClip.h"
 #include "engine/core/Log.h"
@@ -114,7 +112,7 @@ TEST_F(AudioTest, PitchedVariantsAreMadeOnceAtTheDeviceRate) {
 int VoicesPlaying(const engine::SoundCue& cue) {
     int n = 0;
     for (int v = 0; v < AudioMixer::kVoices; ++v)
-        if (Mix_Playing(v) && Mix_GetChunk(v) == cue.loaded->VariantAt(cue.variants[0]).chunk) ++n;
+        if (AudioMixer::Get().VoiceChunk(v) == cue.loaded->VariantAt(cue.variants[0]).chunk) ++n;
     return n;
 }
 
@@ -147,29 +145,29 @@ TEST_F(AudioTest, MusicFadesBetweenTracksAndComesBackWhenTurnedOn) {
     engine::LogCapture log;
     mixer.PlayMusic("Music/Loop", 0.1f);
     Frames(12);
-    EXPECT_TRUE(Mix_PlayingMusic());
-    EXPECT_EQ(Mix_FadingMusic(), MIX_NO_FADING) << "faded in";
+    EXPECT_NE(mixer.MusicNow(), AudioMixer::MusicState::Silent);
+    EXPECT_EQ(mixer.MusicNow(), AudioMixer::MusicState::Playing) << "faded in";
     mixer.PlayMusic("Music/Loop", 0.1f); // the same track again: no second start
     EXPECT_EQ(log.Count("music Music/Loop"), 1);
 
     mixer.PlayMusic("Music/Other", 0.1f);
     Frames(2);
-    EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_OUT) << "the old track fades out first";
+    EXPECT_EQ(mixer.MusicNow(), AudioMixer::MusicState::FadingOut) << "the old track fades out first";
     Frames(12);
-    EXPECT_TRUE(Mix_PlayingMusic());
-    EXPECT_NE(Mix_FadingMusic(), MIX_FADING_OUT) << "then the new one plays";
+    EXPECT_NE(mixer.MusicNow(), AudioMixer::MusicState::Silent);
+    EXPECT_NE(mixer.MusicNow(), AudioMixer::MusicState::FadingOut) << "then the new one plays";
 
     mixer.SetGroupOn(SoundGroup::Music, false);
     Frames(1);
-    EXPECT_FALSE(Mix_PlayingMusic());
+    EXPECT_EQ(mixer.MusicNow(), AudioMixer::MusicState::Silent);
     mixer.SetGroupOn(SoundGroup::Music, true);
     Frames(2);
-    EXPECT_TRUE(Mix_PlayingMusic());
+    EXPECT_NE(mixer.MusicNow(), AudioMixer::MusicState::Silent);
     EXPECT_EQ(mixer.Music(), "Music/Other");
 
     mixer.StopMusic(0.1f);
     Frames(12);
-    EXPECT_FALSE(Mix_PlayingMusic());
+    EXPECT_EQ(mixer.MusicNow(), AudioMixer::MusicState::Silent);
 }
 
 TEST_F(AudioTest, AMissingMusicTrackWarnsOnceAndPlaysNothing) {
@@ -182,7 +180,7 @@ TEST_F(AudioTest, AMissingMusicTrackWarnsOnceAndPlaysNothing) {
         if (device) Frames(2);
         EXPECT_EQ(log.Count("[warning]"), 1) << log.Text();
         EXPECT_TRUE(log.Contains("Sound 'Music/Missing' not found")) << log.Text();
-        EXPECT_FALSE(Mix_PlayingMusic());
+        EXPECT_EQ(mixer.MusicNow(), AudioMixer::MusicState::Silent);
     }
 }
 
