@@ -24,6 +24,7 @@
 #include "game/core/SA.h"
 #include "game/core/SDKScript.h"
 #include "game/economy/AutoHide.h"
+#include "game/economy/BaseAlarm.h"
 #include "game/economy/LevelRewards.h"
 #include "game/economy/PlayOnly.h"
 #include "game/economy/RewardCounter.h"
@@ -160,6 +161,7 @@ void RegisterGameComponents() {
     r.Register<LevelRewards>("LevelRewards");
     r.Register<RewardCounter>("RewardCounter");
     r.Register<PlayOnly>("PlayOnly");
+    r.Register<BaseAlarm>("BaseAlarm");
     using UpgradeByText = void (UpgradeController::*)(const std::string&);
     r.Register<UpgradeController>("UpgradeController")
         .Operation("Upgrade", static_cast<UpgradeByText>(&UpgradeController::Upgrade))

@@ -15,7 +15,10 @@ public:
     void AddKill() { ++kills; }
     void AddCoins(int value) { coins += value; }
 
-    static void Fields(engine::FieldList<LevelRewards>&) {}
+    // State of play, not set in content: listed so that --dump shows what a run has paid.
+    static void Fields(engine::FieldList<LevelRewards>& f) {
+        f.Add("kills", &LevelRewards::kills).Add("coins", &LevelRewards::coins);
+    }
 
     void OnCreate() override { scr = this; }
 };

@@ -4,8 +4,9 @@
 #include "game/core/SA.h"
 
 void PlayOnly::Apply() {
-    const bool playing = StandardAssets::SA::IsGame();
+    const engine::SceneObject* other = whileShown.Get();
+    const bool show = other ? other->ActiveInHierarchy() : StandardAssets::SA::IsGame();
     for (const auto& o : objects)
-        if (engine::SceneObject* object = o.Get(); object && object->ActiveSelf() != playing)
-            object->SetActive(playing);
+        if (engine::SceneObject* object = o.Get(); object && object->ActiveSelf() != show)
+            object->SetActive(show);
 }

@@ -314,13 +314,13 @@ TEST_F(GameScreenshots, TheFirstLevelShowsTheCarTheSwipeHintAndItsGoal) {
     EXPECT_GT(ShadesAround(*picture, car, 50, MaterialColor("Player/Body Red")), 1500)
         << "the car's body is hidden near " << car.x << "," << car.y;
     // The swipe hint's white arrow where its hand is, and the goal in its words.
-    ASSERT_TRUE(Active("Canvas/HUD/Swipe Hint/Hand"));
-    const auto hand = LayoutRect(dump, "Canvas/HUD/Swipe Hint/Hand");
+    ASSERT_TRUE(Active("Canvas/HUD/In Play/Swipe Hint/Hand"));
+    const auto hand = LayoutRect(dump, "Canvas/HUD/In Play/Swipe Hint/Hand");
     ASSERT_TRUE(hand);
     EXPECT_GT(ShadesAround(*picture, {hand->x + hand->width / 2, hand->y + hand->height / 2}, 40,
                            glm::vec4(1, 1, 1, 1)),
               800);
-    EXPECT_GT(LettersOf("Canvas/HUD/Swipe Hint/Label"), 1500);
+    EXPECT_GT(LettersOf("Canvas/HUD/In Play/Swipe Hint/Label"), 1500);
     EXPECT_GT(LettersOf("Level 1/Goal Caption/Panel/Goal"), 1500);
     EXPECT_GT(LettersOf("Level 1/Goal Caption/Panel/How"), 1500);
 }
@@ -395,4 +395,30 @@ TEST_F(GameScreenshots, TheWinPanelCountsUpTheCoinsAndZombiesOfTheLevel) {
     const std::string kills = TextOf("Canvas/Win/pan_safeArea/Rewards/Kills/Value");
     EXPECT_NE(kills, "ZOMBIES 7");
     EXPECT_NE(kills, "ZOMBIES 0");
+}
+
+TEST_F(GameScreenshots, ALevelWithThreeBasesUnderAttackShowsTheBasesHealthOnTheHud) {
+    std::string why;
+    if (!CanRun(why)) GTEST_SKIP() << why;
+    // Level 8: three zombie bases; nobody defends, so the zombies are at the base by 20 s.
+    StandardAssets::SaveData saved;
+    saved.level = 7;
+    saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
+    WriteSave(saved);
+    Photograph("1.5 tap Canvas/Menu/pan_safeArea/Start Button\n", 20.0, "--headless");
+    int bases = 0;
+    ForEachObject(dump["scenes"], [&](const nlohmann::json& o) {
+        if (ComponentOf(o, "ZombieBase") && o["activeInHierarchy"].get<bool>()) ++bases;
+    });
+    EXPECT_EQ(bases, 3);
+    // The base has been hit, and the heads-up display says so in its own bar, readable wherever the
+    // camera is.
+    const std::string left = TextOf("Player Base/Health Bar/Value");
+    EXPECT_LT(std::stoi(left), 100);
+    EXPECT_EQ(TextOf("Canvas/Level/pan_safeArea/Base Health/Bar/Value"), left);
+    EXPECT_GT(LettersOf("Canvas/Level/pan_safeArea/Base Health/Bar/Value"), 300);
+    EXPECT_GT(LettersOf("Canvas/Level/pan_safeArea/Base Health/Label"), 300);
+    ExpectImageColorAt(dump, *picture, "Canvas/Level/pan_safeArea/Base Health/Bar/Fill");
+    // The base is in view here, so its own bar tells of the hits: no marker at the edge.
+    EXPECT_FALSE(Active("Canvas/Level/pan_safeArea/Base Hit Marker"));
 }

@@ -162,8 +162,8 @@ TEST_F(NewPlayer, TheFirstLevelsSwipeHintMovesAlongItsRoadAndItsGoalIsSaid) {
     nlohmann::json last;
     for (const double at : {1.0, 1.3, 1.6}) {
         last = DumpAfter("", at);
-        ASSERT_TRUE(ActiveInHierarchy(last, "Canvas/HUD/Swipe Hint")) << at;
-        const auto rect = LayoutRect(last, "Canvas/HUD/Swipe Hint/Hand");
+        ASSERT_TRUE(ActiveInHierarchy(last, "Canvas/HUD/In Play/Swipe Hint")) << at;
+        const auto rect = LayoutRect(last, "Canvas/HUD/In Play/Swipe Hint/Hand");
         ASSERT_TRUE(rect) << at;
         hands.push_back(*rect);
     }
@@ -242,4 +242,50 @@ TEST_F(NewPlayer, AReturningPlayersMenuHasNoPlotButtonAndATapWhereItIsInPlayBuys
     }
 }
 
+TEST_F(NewPlayer, APlayerWhoOnlyStartsTheLevelLosesEveryShippedLevel) {
+    // Nobody drives, nobody buys: the zombies reach the base and win, on every level of the first pass.
+    for (int level = 1; level <= 10; ++level) {
+        SetUp();
+        StandardAssets::SaveData saved;
+        saved.level = level - 1; // a new player's first level starts by itself; the others from the menu
+        saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = level > 1;
+        const auto bytes = saved.ToBytes();
+        std::ofstream(dir / "data/save.data", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const ProgramOutput out = PlayHeadless(
+            dir, level > 1 ? "1.5 tap Canvas/Menu/pan_safeArea/Start Button\n" : "", 600, "--levels 1");
+        EXPECT_NE(out.text.find("summary: levels=1 wins=0 losses=1"), std::string::npos)
+            << "level " << level << "\n"
+            << out.text;
+        TearDown();
+    }
+}
+
+TEST_F(NewPlayer, TheTutorialsHintsShowWhereTheirStepIsAndNeverOverTheEndPanels) {
+    // The second level teaches upgrading: its hint points at the menu's upgrade buttons, and goes with
+    // the menu when play starts (it would cover the heads-up display).
+    StandardAssets::SaveData saved;
+    saved.level = 1;
+    saved.tutorial1Learned = true;
+    const auto bytes = saved.ToBytes();
+    std::ofstream(dir / "data/save.data", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto dump = DumpAfter("", 1.5);
+    EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/Menu"));
+    EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/HUD/In Menu/Upgrade Hint"));
+    dump = DumpAfter("1.5 tap Canvas/Menu/pan_safeArea/Start Button\n", 2.5);
+    EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/Game"));
+    EXPECT_FALSE(ActiveInHierarchy(dump, "Canvas/HUD/In Menu/Upgrade Hint"));
+
+    // A new player's swipe hint shows over play, and not over the end panel of that level.
+    fs::remove(dir / "data/save.data");
+    dump = DumpAfter("", 1.5);
+    EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/HUD/In Play/Swipe Hint"));
+    dump = DumpAfter("1.5 tap Canvas/Game/pan_safeArea/Dev Button\n2.0 tap Canvas/Dev/pan_safeArea/Lose Button\n", 3,
+                     "--development");
+    EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/Lose"));
+    EXPECT_FALSE(ActiveInHierarchy(dump, "Canvas/HUD/In Play"));
+}
+
 } // namespace
+
