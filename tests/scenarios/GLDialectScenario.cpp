@@ -157,36 +157,46 @@ TEST_F(GLDialects, TheSameFrameLooksTheSameOnBoth) {
     }
 }
 
-// Mesa reports at most the ES version this says: a driver of phones' ES 2 generation.
-TEST_F(GLDialects, ADriverWithoutOpenGLES3EndsTheProgramWithOneClearError) {
+// Mesa offers at most the versions these variables say: a driver of phones' ES 2 generation, and a
+// desktop driver that stops at OpenGL 3.1. Each still gives the other dialect, so the refusal is of
+// the one asked for, not of GL as a whole.
+TEST_F(GLDialects, ADriverWithoutTheDialectAskedForEndsTheProgramWithOneClearError) {
     std::string why;
     if (!CanRun(why)) GTEST_SKIP() << why;
-    const std::string onlyES2 = "MESA_GLES_VERSION_OVERRIDE=2.0";
-    std::string output;
-    // The same driver still draws desktop OpenGL, and is Mesa (which the override speaks to).
-    ASSERT_EQ(Run("--headless --gl core --data-dir '" + (dir / "core").string() + "' --screenshot '" +
-                      (dir / "core.png").string() + "' --at 1",
-                  output, onlyES2),
-              0)
-        << output;
-    if (output.find("Mesa") == std::string::npos) GTEST_SKIP() << "not a Mesa driver:\n" << output;
-
     struct Case {
-        std::string options;
-        int status;
+        const char* environment;
+        const char* asked;
+        const char* other;
+        const char* error;
     };
     const Case cases[] = {
-        {"--headless --screenshot '" + (dir / "es.png").string() + "' --at 1", 2},
-        {"--seconds 1", 1}, // in a window
+        {"MESA_GLES_VERSION_OVERRIDE=2.0", "es", "core", "OpenGL ES 3.0 is not available"},
+        {"MESA_GL_VERSION_OVERRIDE=3.1", "core", "es", "OpenGL 3.3 core is not available"},
     };
     for (const auto& c : cases) {
-        const int status =
-            Run("--gl es --data-dir '" + (dir / "es").string() + "' " + c.options, output, onlyES2);
-        EXPECT_EQ(status, c.status) << c.options << "\n" << output;
-        // One error naming what was asked for, and nothing drawn with another GL instead.
-        EXPECT_NE(output.find("OpenGL ES 3.0 is not available"), std::string::npos) << output;
-        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
-        EXPECT_EQ(output.find("[info] OpenGL"), std::string::npos) << output;
-        EXPECT_FALSE(fs::exists(dir / "es.png"));
+        std::string output;
+        ASSERT_EQ(Run(std::string("--headless --gl ") + c.other + " --data-dir '" + (dir / c.other).string() +
+                          "' --screenshot '" + (dir / "other.png").string() + "' --at 1",
+                      output, c.environment),
+                  0)
+            << c.environment << "\n"
+            << output;
+        if (output.find("Mesa") == std::string::npos) GTEST_SKIP() << "not a Mesa driver:\n" << output;
+
+        const fs::path shot = dir / (std::string(c.asked) + ".png");
+        const std::pair<std::string, int> runs[] = {
+            {"--headless --screenshot '" + shot.string() + "' --at 1", 2}, {"--seconds 1", 1}, // in a window
+        };
+        for (const auto& [options, status] : runs) {
+            const int got = Run(std::string("--gl ") + c.asked + " --data-dir '" + (dir / c.asked).string() +
+                                    "' " + options,
+                                output, c.environment);
+            EXPECT_EQ(got, status) << c.environment << " " << options << "\n" << output;
+            // One error naming what was asked for, and nothing drawn with another GL instead.
+            EXPECT_NE(output.find(c.error), std::string::npos) << output;
+            EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+            EXPECT_EQ(output.find("[info] OpenGL"), std::string::npos) << output;
+            EXPECT_FALSE(fs::exists(shot));
+        }
     }
 }
