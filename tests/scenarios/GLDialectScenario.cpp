@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -72,7 +73,20 @@ protected:
                                     VANTRO_CONTENT_DIR + "' " + options;
         if (display_test::HasDisplay() || !display_test::HaveXvfbRun())
             return display_test::Shell(command, output);
-        return display_test::ShellInXvfb(command, output, false);
+        // The program's own output and exit status, kept apart from what xvfb-run says of itself
+        // (its clean-up can fail when the machine's temporary folder is busy).
+        const fs::path said = dir / "said.txt", status = dir / "status.txt";
+        fs::remove(said);
+        fs::remove(status);
+        std::ofstream(dir / "run.sh")
+            << "\"$@\" > '" << said.string() << "' 2>&1\necho $? > '" << status.string() << "'\n";
+        std::string xvfb;
+        display_test::ShellInXvfb("sh '" + (dir / "run.sh").string() + "' " + command, xvfb, false);
+        std::ifstream saidIn(said), statusIn(status);
+        output.assign(std::istreambuf_iterator<char>(saidIn), std::istreambuf_iterator<char>());
+        int code = -1;
+        if (!(statusIn >> code)) output += "\n(the program did not run in xvfb-run: " + xvfb + ")";
+        return code;
     }
 
     fs::path dir;
