@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -246,6 +247,12 @@ void AudioMixer::Flush() {
     for (int i = 0; i < 2000 && mixes_.load() < from + 2; ++i) SDL_Delay(1);
 }
 
+double AudioMixer::AudioThreadSeconds() const {
+    timespec t{};
+    if (!haveAudioClock_.load() || clock_gettime(audioClock_, &t) != 0) return 0.0;
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 int AudioMixer::VoicesBusy() const {
     int n = 0;
     for (const auto& v : voiceChunks_) n += v.load() != nullptr;
@@ -254,6 +261,8 @@ int AudioMixer::VoicesBusy() const {
 
 void AudioMixer::PostMix(void* self, std::uint8_t* /*stream*/, int length) {
     auto& m = *static_cast<AudioMixer*>(self);
+    if (!m.haveAudioClock_.load(std::memory_order_relaxed) && pthread_getcpuclockid(pthread_self(), &m.audioClock_) == 0)
+        m.haveAudioClock_.store(true);
     const int frameBytes = m.format_.BytesPerFrame();
     const long long frames = frameBytes > 0 ? length / frameBytes : 0;
     if (m.followFrames_) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,10 @@ public:
     const Mix_Chunk* VoiceChunk(int voice) const { return voiceChunks_[static_cast<std::size_t>(voice)].load(); }
     int VoicesBusy() const;
     long long Mixes() const { return mixes_.load(); }
+    // Commands given and not yet taken by the audio thread.
+    std::size_t Pending() const { return head_.load() - tail_.load(); }
+    // Processor time SDL's audio thread has spent so far, mixing included (for the benchmarks).
+    double AudioThreadSeconds() const;
     // Waits until the audio thread has mixed twice more, taking every command given so far (tests and
     // benchmarks; not for a mixer in step with the frames, which mixes only as frames run).
     void Flush();
@@ -144,6 +149,8 @@ private:
     std::atomic<MusicState> musicNow_{MusicState::Silent};
     std::array<std::atomic<const Mix_Chunk*>, kVoices> voiceChunks_{};
     std::atomic<long long> mixes_{0};
+    std::atomic<bool> haveAudioClock_{false};
+    clockid_t audioClock_{};
 
     // Keeping step with the frames (headless with a device).
     std::mutex stepMutex_;

@@ -372,7 +372,9 @@ std::optional<Sound> Render(const json& params, std::string& error) {
 }
 
 std::vector<std::uint8_t> WavBytes(const Sound& sound) {
+    const auto data = static_cast<std::uint32_t>(sound.samples.size() * 2);
     std::vector<std::uint8_t> b;
+    b.reserve(44 + data);
     auto u32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
@@ -380,8 +382,9 @@ std::vector<std::uint8_t> WavBytes(const Sound& sound) {
         b.push_back(static_cast<std::uint8_t>(v));
         b.push_back(static_cast<std::uint8_t>(v >> 8));
     };
-    auto text = [&](const char* s) { b.insert(b.end(), s, s + 4); };
-    const auto data = static_cast<std::uint32_t>(sound.samples.size() * 2);
+    auto text = [&](const char* s) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(s[i]));
+    };
     text("RIFF");
     u32(36 + data);
     text("WAVE");
