@@ -54,7 +54,8 @@ void BM_AudioPlay_EightEffectsInAFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    state.counters["dropped%"] = 100.0 * static_cast<double>(mixer.Dropped()) / static_cast<double>(mixer.Played());
+    state.counters["dropped%"] =
+        100.0 * static_cast<double>(mixer.Dropped()) / static_cast<double>(mixer.Played());
     CloseMixer(engine);
 }
 BENCHMARK(BM_AudioPlay_EightEffectsInAFrame)->Unit(benchmark::kMicrosecond)->Iterations(240000);
@@ -89,9 +90,15 @@ void BM_AudioMix_Buffer(benchmark::State& state) {
         state.SetIterationTime(used / static_cast<double>(mixed));
     }
     state.counters["voices"] = voices;
-    state.counters["us/frame"] = buffers ? busy / static_cast<double>(buffers) * 1e6 * 44100.0 / 512.0 / 60.0 : 0.0;
+    state.counters["us/frame"] =
+        buffers ? busy / static_cast<double>(buffers) * 1e6 * 44100.0 / 512.0 / 60.0 : 0.0;
     CloseMixer(engine);
 }
-BENCHMARK(BM_AudioMix_Buffer)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(300);
+BENCHMARK(BM_AudioMix_Buffer)
+    ->Arg(0)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(300);
 
 } // namespace

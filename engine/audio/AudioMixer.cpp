@@ -31,7 +31,9 @@ int ToMixVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
-int ToMs(float seconds) { return static_cast<int>(std::lround(std::max(0.0f, seconds) * 1000.0f)); }
+int ToMs(float seconds) {
+    return static_cast<int>(std::lround(std::max(0.0f, seconds) * 1000.0f));
+}
 
 } // namespace
 
@@ -44,9 +46,13 @@ AudioMixer::AudioMixer() {
     if (Settings().openDevice) Open();
 }
 
-AudioMixer::~AudioMixer() { Close(); }
+AudioMixer::~AudioMixer() {
+    Close();
+}
 
-AudioMixer& AudioMixer::Get() { return Engine::Current().GetService<AudioMixer>(); }
+AudioMixer& AudioMixer::Get() {
+    return Engine::Current().GetService<AudioMixer>();
+}
 
 void AudioMixer::Open() {
     const auto fail = [](const std::string& why) {
@@ -180,7 +186,8 @@ AudioMixer::Track* AudioMixer::FindTrack(std::string_view name) {
     } else if (open_) {
         auto file = Resources::FileOf(name, ".wav", &error);
         track.music = file ? Mix_LoadMUS(file->c_str()) : nullptr;
-        if (!track.music) Log::Warning("Music '" + std::string(name) + "' cannot be played: " + Mix_GetError());
+        if (!track.music)
+            Log::Warning("Music '" + std::string(name) + "' cannot be played: " + Mix_GetError());
         track.good = track.music != nullptr;
     } else {
         track.good = true;
@@ -203,7 +210,9 @@ void AudioMixer::PlayMusic(std::string_view track, float fadeSeconds) {
     Push(c);
 }
 
-void AudioMixer::StopMusic(float fadeSeconds) { PlayMusic("", fadeSeconds); }
+void AudioMixer::StopMusic(float fadeSeconds) {
+    PlayMusic("", fadeSeconds);
+}
 
 void AudioMixer::SetGroupOn(SoundGroup group, bool on) {
     const int g = Index(group);
@@ -261,7 +270,8 @@ int AudioMixer::VoicesBusy() const {
 
 void AudioMixer::PostMix(void* self, std::uint8_t* /*stream*/, int length) {
     auto& m = *static_cast<AudioMixer*>(self);
-    if (!m.haveAudioClock_.load(std::memory_order_relaxed) && pthread_getcpuclockid(pthread_self(), &m.audioClock_) == 0)
+    if (!m.haveAudioClock_.load(std::memory_order_relaxed) &&
+        pthread_getcpuclockid(pthread_self(), &m.audioClock_) == 0)
         m.haveAudioClock_.store(true);
     const int frameBytes = m.format_.BytesPerFrame();
     const long long frames = frameBytes > 0 ? length / frameBytes : 0;
@@ -280,7 +290,7 @@ void AudioMixer::PostMix(void* self, std::uint8_t* /*stream*/, int length) {
     }
     m.Drain();
     const int fading = Mix_FadingMusic();
-    m.musicNow_.store(!Mix_PlayingMusic()              ? MusicState::Silent
+    m.musicNow_.store(!Mix_PlayingMusic()        ? MusicState::Silent
                       : fading == MIX_FADING_OUT ? MusicState::FadingOut
                       : fading == MIX_FADING_IN  ? MusicState::FadingIn
                                                  : MusicState::Playing);
@@ -315,10 +325,13 @@ void AudioMixer::Apply(const Command& c) {
     case Kind::Effect: {
         const int voice = FreeVoice();
         Mix_Volume(voice, c.volume);
-        if (Mix_PlayChannel(voice, c.chunk, 0) >= 0) started_[static_cast<std::size_t>(voice)] = ++startCount_;
+        if (Mix_PlayChannel(voice, c.chunk, 0) >= 0)
+            started_[static_cast<std::size_t>(voice)] = ++startCount_;
         break;
     }
-    case Kind::HaltEffects: Mix_HaltChannel(-1); break;
+    case Kind::HaltEffects:
+        Mix_HaltChannel(-1);
+        break;
     case Kind::FadeMusic:
         pendingMusic_ = c.music;
         pendingFadeMs_ = c.fadeMs;
@@ -330,7 +343,9 @@ void AudioMixer::Apply(const Command& c) {
         pendingMusic_ = nullptr;
         Mix_HaltMusic();
         break;
-    case Kind::MusicVolume: Mix_VolumeMusic(c.volume); break;
+    case Kind::MusicVolume:
+        Mix_VolumeMusic(c.volume);
+        break;
     }
 }
 

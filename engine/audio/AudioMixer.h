@@ -34,8 +34,8 @@ namespace engine {
 class AudioMixer : public Service {
 public:
     static constexpr int kVoices = 16;
-    static constexpr int kRate = 44100;       // device sample frames per second
-    static constexpr int kBufferFrames = 512; // one mix; about 12 ms, the latency of a sound
+    static constexpr int kRate = 44100;        // device sample frames per second
+    static constexpr int kBufferFrames = 512;  // one mix; about 12 ms, the latency of a sound
     static constexpr std::size_t kQueue = 256; // commands between two mixes; more are dropped
 
     // How the next mixers open: whether to open a device at all (a headless run does not unless
@@ -84,7 +84,9 @@ public:
     enum class MusicState { Silent, Playing, FadingIn, FadingOut };
     MusicState MusicNow() const { return musicNow_.load(); }
     // The chunk a voice plays, or null when it is free.
-    const Mix_Chunk* VoiceChunk(int voice) const { return voiceChunks_[static_cast<std::size_t>(voice)].load(); }
+    const Mix_Chunk* VoiceChunk(int voice) const {
+        return voiceChunks_[static_cast<std::size_t>(voice)].load();
+    }
     int VoicesBusy() const;
     long long Mixes() const { return mixes_.load(); }
     // Commands given and not yet taken by the audio thread.
@@ -99,7 +101,7 @@ private:
     enum class Kind : std::uint8_t { Effect, HaltEffects, FadeMusic, HaltMusic, MusicVolume };
     struct Command {
         Kind kind = Kind::Effect;
-        int volume = 0;           // 0 to MIX_MAX_VOLUME
+        int volume = 0; // 0 to MIX_MAX_VOLUME
         int fadeMs = 0;
         Mix_Chunk* chunk = nullptr;
         Mix_Music* music = nullptr;
@@ -115,12 +117,12 @@ private:
     void Open();
     void Close();
     bool Push(const Command& c);
-    void Drain();         // audio thread
+    void Drain(); // audio thread
     void Apply(const Command& c);
     int FreeVoice();
     Track* FindTrack(std::string_view name);
-    void WaitForMixer();  // game thread, as a frame starts
-    void FrameDone();     // game thread, as a frame ends
+    void WaitForMixer(); // game thread, as a frame starts
+    void FrameDone();    // game thread, as a frame ends
 
     bool open_ = false;
     bool followFrames_ = false;
@@ -129,7 +131,7 @@ private:
     std::map<std::string, Track, std::less<>> tracks_;
     std::array<bool, 2> on_{true, true};
     std::array<float, 2> volume_{1.0f, 1.0f};
-    std::string music_;   // the track asked for; kept while music is off to come back to
+    std::string music_; // the track asked for; kept while music is off to come back to
     float musicFade_ = 1.0f;
     long long played_ = 0;
     long long dropped_ = 0;
@@ -156,8 +158,8 @@ private:
     std::mutex stepMutex_;
     std::condition_variable stepChanged_;
     std::atomic<long long> mixedFrames_{0};
-    double gameSeconds_ = 0;  // real time of the last finished frame since the device opened
-    double openedAt_ = 0;     // the engine's real time when the device opened
+    double gameSeconds_ = 0; // real time of the last finished frame since the device opened
+    double openedAt_ = 0;    // the engine's real time when the device opened
     bool closing_ = false;
 };
 

@@ -8,6 +8,8 @@ void MusicTrack::Fields(FieldList<MusicTrack>& f) {
     f.Add("track", &MusicTrack::track).Add("fadeSeconds", &MusicTrack::fadeSeconds);
 }
 
-void MusicTrack::OnEnable() { Audio::PlayMusic(track, fadeSeconds); }
+void MusicTrack::OnEnable() {
+    Audio::PlayMusic(track, fadeSeconds);
+}
 
 } // namespace engine

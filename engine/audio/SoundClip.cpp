@@ -9,14 +9,17 @@
 
 namespace engine {
 
-int AudioFormat::BytesPerFrame() const { return static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels; }
+int AudioFormat::BytesPerFrame() const {
+    return static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+}
 
 SoundClip::~SoundClip() {
     for (auto& v : variants_)
         if (v.chunk) Mix_FreeChunk(v.chunk); // the samples are ours: SDL_mixer frees only the chunk
 }
 
-std::unique_ptr<SoundClip> SoundClip::Load(std::string_view name, const AudioFormat* device, std::string& error) {
+std::unique_ptr<SoundClip> SoundClip::Load(std::string_view name, const AudioFormat* device,
+                                           std::string& error) {
     auto file = Resources::FileOf(name, ".wav", &error);
     if (!file) return nullptr;
     std::error_code ec;
@@ -28,7 +31,8 @@ std::unique_ptr<SoundClip> SoundClip::Load(std::string_view name, const AudioFor
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     if (!SDL_LoadWAV(file->c_str(), &spec, &buffer, &length)) {
-        error = "Sound '" + std::string(name) + "' cannot be read (" + file->string() + "): " + SDL_GetError();
+        error =
+            "Sound '" + std::string(name) + "' cannot be read (" + file->string() + "): " + SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<SoundClip> clip(new SoundClip());
@@ -43,7 +47,8 @@ std::unique_ptr<SoundClip> SoundClip::Load(std::string_view name, const AudioFor
     clip->sourceFormat_ = spec.format;
     clip->sourceChannels_ = spec.channels;
     clip->sourceRate_ = spec.freq;
-    clip->seconds_ = static_cast<double>(clip->source_.size() / static_cast<std::size_t>(frameBytes)) / spec.freq;
+    clip->seconds_ =
+        static_cast<double>(clip->source_.size() / static_cast<std::size_t>(frameBytes)) / spec.freq;
     if (device) {
         clip->hasDevice_ = true;
         clip->device_ = *device;
@@ -60,8 +65,8 @@ int SoundClip::AddVariant(float semitones) {
     const int sourceRate =
         std::max(1, static_cast<int>(std::lround(sourceRate_ * std::pow(2.0, semitones / 12.0))));
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, sourceFormat_, static_cast<Uint8>(sourceChannels_), sourceRate, device_.format,
-                          static_cast<Uint8>(device_.channels), device_.rate) < 0)
+    if (SDL_BuildAudioCVT(&cvt, sourceFormat_, static_cast<Uint8>(sourceChannels_), sourceRate,
+                          device_.format, static_cast<Uint8>(device_.channels), device_.rate) < 0)
         return -1;
     Variant v;
     v.semitones = semitones;

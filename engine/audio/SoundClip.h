@@ -11,8 +11,8 @@ namespace engine {
 
 // The sample format of the open audio device that clips are converted to.
 struct AudioFormat {
-    int rate = 44100;            // sample frames per second
-    std::uint16_t format = 0;    // SDL audio format (AUDIO_S16SYS, ...)
+    int rate = 44100;         // sample frames per second
+    std::uint16_t format = 0; // SDL audio format (AUDIO_S16SYS, ...)
     int channels = 2;
     int BytesPerFrame() const;
 };
@@ -23,9 +23,9 @@ struct AudioFormat {
 class SoundClip {
 public:
     struct Variant {
-        float semitones = 0;         // 0 = as recorded, 12 = an octave up (and half as long)
+        float semitones = 0;               // 0 = as recorded, 12 = an octave up (and half as long)
         std::vector<std::uint8_t> samples; // in the device's format
-        Mix_Chunk* chunk = nullptr;  // owned; points into samples
+        Mix_Chunk* chunk = nullptr;        // owned; points into samples
     };
 
     ~SoundClip();
@@ -35,7 +35,8 @@ public:
     // Reads resources/<name>.wav. `device` is null when no audio device is open: the file is still read
     // and checked, so a broken sound shows up in every run. Null, with the reason in `error`, when the
     // file is missing, not a WAV, or empty.
-    static std::unique_ptr<SoundClip> Load(std::string_view name, const AudioFormat* device, std::string& error);
+    static std::unique_ptr<SoundClip> Load(std::string_view name, const AudioFormat* device,
+                                           std::string& error);
 
     const std::string& Name() const { return name_; }
     double Seconds() const { return seconds_; }

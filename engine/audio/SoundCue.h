@@ -20,8 +20,8 @@ constexpr auto EnumEntries(SoundGroup) {
 // One sound effect as a designer sets it up: which clip, how loud, and how its pitch varies so that a
 // sound heard many times in a row does not tire the ear.
 struct SoundCue {
-    std::string clip;            // resource name of the WAV ("Sounds/Coin" is resources/Sounds/Coin.wav)
-    float volume = 1.0f;         // 0 to 1, times the effects group's volume
+    std::string clip;    // resource name of the WAV ("Sounds/Coin" is resources/Sounds/Coin.wav)
+    float volume = 1.0f; // 0 to 1, times the effects group's volume
     // Pitches in semitones to pick from; none = as recorded. Each play picks one at random, or, in a
     // series, the next one up.
     std::vector<float> pitches;
@@ -33,8 +33,8 @@ struct SoundCue {
 
     // ---- set when the mixer prepares the cue ----
     bool prepared = false;
-    SoundClip* loaded = nullptr;  // null: nothing to play (no device, or the clip is broken)
-    std::vector<int> variants;    // the clip's variant of each pitch, in order
+    SoundClip* loaded = nullptr; // null: nothing to play (no device, or the clip is broken)
+    std::vector<int> variants;   // the clip's variant of each pitch, in order
     int seriesStep = 0;
     double lastPlayed = -std::numeric_limits<double>::infinity();
 };

@@ -8,12 +8,16 @@ void SoundSource::Fields(FieldList<SoundSource>& f) {
     f.Add("sound", &SoundSource::sound).Add("playOnEnable", &SoundSource::playOnEnable);
 }
 
-void SoundSource::OnCreate() { Audio::Prepare(sound); }
+void SoundSource::OnCreate() {
+    Audio::Prepare(sound);
+}
 
 void SoundSource::OnEnable() {
     if (playOnEnable) Play();
 }
 
-void SoundSource::Play() { Audio::Play(sound); }
+void SoundSource::Play() {
+    Audio::Play(sound);
+}
 
 } // namespace engine

@@ -47,28 +47,45 @@ GameSounds::GameSounds() {
     }
     for (const auto& e : errors) engine::Log::Warning("Sound: " + e);
     if (!loaded_) return;
-    for (int s = 0; s < static_cast<int>(GameSound::Count); ++s) engine::Audio::Prepare(Cue(static_cast<GameSound>(s)));
+    for (int s = 0; s < static_cast<int>(GameSound::Count); ++s)
+        engine::Audio::Prepare(Cue(static_cast<GameSound>(s)));
 }
 
-GameSounds& GameSounds::Get() { return engine::Engine::Current().GetService<GameSounds>(); }
+GameSounds& GameSounds::Get() {
+    return engine::Engine::Current().GetService<GameSounds>();
+}
 
 engine::SoundCue& GameSounds::Cue(GameSound sound) {
     switch (sound) {
-    case GameSound::SwipeStart: return table_.swipeStart;
-    case GameSound::WallBump: return table_.wallBump;
-    case GameSound::RamHit: return table_.ramHit;
-    case GameSound::ZombieDeath: return table_.zombieDeath;
-    case GameSound::CoinArrival: return table_.coinArrival;
-    case GameSound::SoldierShot: return table_.soldierShot;
-    case GameSound::BulletHit: return table_.bulletHit;
-    case GameSound::BaseHit: return table_.baseHit;
-    case GameSound::WaveBanner: return table_.waveBanner;
-    case GameSound::UpgradeBought: return table_.upgradeBought;
-    case GameSound::TowerBought: return table_.towerBought;
-    case GameSound::ButtonTap: return table_.buttonTap;
-    case GameSound::Win: return table_.win;
+    case GameSound::SwipeStart:
+        return table_.swipeStart;
+    case GameSound::WallBump:
+        return table_.wallBump;
+    case GameSound::RamHit:
+        return table_.ramHit;
+    case GameSound::ZombieDeath:
+        return table_.zombieDeath;
+    case GameSound::CoinArrival:
+        return table_.coinArrival;
+    case GameSound::SoldierShot:
+        return table_.soldierShot;
+    case GameSound::BulletHit:
+        return table_.bulletHit;
+    case GameSound::BaseHit:
+        return table_.baseHit;
+    case GameSound::WaveBanner:
+        return table_.waveBanner;
+    case GameSound::UpgradeBought:
+        return table_.upgradeBought;
+    case GameSound::TowerBought:
+        return table_.towerBought;
+    case GameSound::ButtonTap:
+        return table_.buttonTap;
+    case GameSound::Win:
+        return table_.win;
     case GameSound::Lose:
-    case GameSound::Count: break;
+    case GameSound::Count:
+        break;
     }
     return table_.lose;
 }
@@ -112,5 +129,6 @@ void GameSounds::SetOn(engine::SoundGroup group, bool on) {
     p.music = engine::Audio::IsOn(engine::SoundGroup::Music);
     std::string error;
     if (!p.Save(Preferences::File(), error))
-        engine::Log::Warning("The preferences could not be saved (" + error + "); the change holds until the game closes");
+        engine::Log::Warning("The preferences could not be saved (" + error +
+                             "); the change holds until the game closes");
 }

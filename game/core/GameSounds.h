@@ -8,14 +8,14 @@
 
 // The moments of play that make a sound.
 enum class GameSound {
-    SwipeStart,    // the car sets off after a swipe
-    WallBump,      // the car stops against a wall
-    RamHit,        // the moving car hits a zombie
+    SwipeStart, // the car sets off after a swipe
+    WallBump,   // the car stops against a wall
+    RamHit,     // the moving car hits a zombie
     ZombieDeath,
-    CoinArrival,   // a zombie's coin reaches the counter; quick series climb in pitch
+    CoinArrival, // a zombie's coin reaches the counter; quick series climb in pitch
     SoldierShot,
     BulletHit,
-    BaseHit,       // a zombie strikes the base
+    BaseHit, // a zombie strikes the base
     WaveBanner,
     UpgradeBought, // a car upgrade in the garage or a tower's next level
     TowerBought,
@@ -32,8 +32,8 @@ enum class GameSound {
 class GameSounds : public engine::Service {
 public:
     struct Table {
-        engine::SoundCue swipeStart, wallBump, ramHit, zombieDeath, coinArrival, soldierShot, bulletHit, baseHit,
-            waveBanner, upgradeBought, towerBought, buttonTap, win, lose;
+        engine::SoundCue swipeStart, wallBump, ramHit, zombieDeath, coinArrival, soldierShot, bulletHit,
+            baseHit, waveBanner, upgradeBought, towerBought, buttonTap, win, lose;
         std::string menuMusic; // resource names of the loops
         std::string playMusic;
         float musicFade = 1.0f; // seconds of fade between loops

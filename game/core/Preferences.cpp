@@ -6,7 +6,9 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Files.h"
 
-std::filesystem::path Preferences::File() { return engine::DataDirectory::Get() / "preferences.json"; }
+std::filesystem::path Preferences::File() {
+    return engine::DataDirectory::Get() / "preferences.json";
+}
 
 Preferences Preferences::Load(const std::filesystem::path& file) {
     Preferences p;
@@ -44,6 +46,6 @@ bool Preferences::Save(const std::filesystem::path& file, std::string& error) co
     const std::string text = doc.dump(1) + "\n";
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    return engine::Files::WriteAtomic(
-        file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error);
+    return engine::Files::WriteAtomic(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                                      error);
 }

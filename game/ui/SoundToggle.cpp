@@ -10,7 +10,9 @@ void SoundToggle::Fields(engine::FieldList<SoundToggle>& f) {
         .Add("offText", &SoundToggle::offText);
 }
 
-void SoundToggle::OnEnable() { Refresh(); }
+void SoundToggle::OnEnable() {
+    Refresh();
+}
 
 void SoundToggle::Toggle() {
     GameSounds::SetOn(group, !GameSounds::IsOn(group));

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -47,10 +47,11 @@ protected:
     ProgramOutput Play(const std::string& input, double seconds) {
         fs::remove(dir / "out.raw");
         std::ofstream(dir / "input.txt") << input;
-        return RunCommand("SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE='" + (dir / "out.raw").string() +
-                          "' " + VANTRO_BINARY + " --headless --audio --trace --seconds " + std::to_string(seconds) +
-                          " --data-dir '" + (dir / "data").string() + "' --content '" + (dir / "content").string() +
-                          "' --input '" + (dir / "input.txt").string() + "'");
+        return RunCommand("SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE='" +
+                          (dir / "out.raw").string() + "' " + VANTRO_BINARY +
+                          " --headless --audio --trace --seconds " + std::to_string(seconds) +
+                          " --data-dir '" + (dir / "data").string() + "' --content '" +
+                          (dir / "content").string() + "' --input '" + (dir / "input.txt").string() + "'");
     }
 
     // Stereo 16-bit frames at 44100 per second, as the mixer opens the device.
@@ -103,7 +104,8 @@ TEST_F(Sound, ARamHitIsHeardAtOnceAndTheEffectsSwitchSilencesItAcrossARestart) {
     ASSERT_TRUE(hit) << "the car never rammed a zombie:\n" << heard.text;
     const auto samples = Samples();
     const double at = *hit - *opened; // seconds into the file
-    ASSERT_GT(samples.size(), static_cast<std::size_t>((at + 0.2) * 44100 * 2)) << "the mix keeps up with the frames";
+    ASSERT_GT(samples.size(), static_cast<std::size_t>((at + 0.2) * 44100 * 2))
+        << "the mix keeps up with the frames";
     EXPECT_GT(Peak(samples, at - 0.1, at + 0.1), 2000) << "the hit is heard";
     EXPECT_FALSE(heard.text.find("[warning]") != std::string::npos) << heard.text;
 
@@ -120,7 +122,8 @@ TEST_F(Sound, ARamHitIsHeardAtOnceAndTheEffectsSwitchSilencesItAcrossARestart) {
     const std::string chosen((std::istreambuf_iterator<char>(prefs)), std::istreambuf_iterator<char>());
     EXPECT_EQ(chosen, "{\n \"sound\": false,\n \"music\": false\n}\n");
     std::ifstream saveAfter(dir / "data/save.data", std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(saveAfter)), std::istreambuf_iterator<char>()), saved);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(saveAfter)), std::istreambuf_iterator<char>()),
+              saved);
     EXPECT_EQ(saved.size(), StandardAssets::SaveData::kStreamSize);
 
     // 3. After a restart the same play is silent from start to end, and no sound is traced.
@@ -154,7 +157,8 @@ TEST_F(Sound, BrokenSoundFilesWarnOnceAndThePlayGoesOn) {
     EXPECT_EQ(Occurrences(out.text, "[warning]"), 2) << out.text;
     EXPECT_NE(out.text.find("[warning] Sound 'Sounds/Ram Hit' not found"), std::string::npos) << out.text;
     EXPECT_NE(out.text.find("[warning] Sound 'Sounds/Swipe' cannot be read"), std::string::npos) << out.text;
-    EXPECT_TRUE(TraceTime(out.text, "sound Sounds/Zombie Death")) << "the car still rams zombies:\n" << out.text;
+    EXPECT_TRUE(TraceTime(out.text, "sound Sounds/Zombie Death")) << "the car still rams zombies:\n"
+                                                                  << out.text;
 }
 
 } // namespace

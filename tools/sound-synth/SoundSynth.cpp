@@ -19,27 +19,31 @@ struct Failure {
 
 // ---- reading parameters ----
 
-double Number(const json& j, const char* key, double fallback, const std::string& where, double lo, double hi) {
+double Number(const json& j, const char* key, double fallback, const std::string& where, double lo,
+              double hi) {
     if (!j.contains(key)) return fallback;
     const json& v = j[key];
     if (!v.is_number()) throw Failure{where + "." + key + ": expected a number"};
     const double d = v.get<double>();
     if (!(d >= lo && d <= hi))
-        throw Failure{where + "." + key + ": " + std::to_string(d) + " is outside " + std::to_string(lo) + " to " +
-                      std::to_string(hi)};
+        throw Failure{where + "." + key + ": " + std::to_string(d) + " is outside " + std::to_string(lo) +
+                      " to " + std::to_string(hi)};
     return d;
 }
 
 // "A4" is 440 Hz; sharps with '#', flats with 'b'.
 std::optional<double> NoteFrequency(const std::string& name) {
-    static const std::map<char, int> steps{{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5}, {'G', 7}, {'A', 9}, {'B', 11}};
+    static const std::map<char, int> steps{{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
+                                           {'G', 7}, {'A', 9}, {'B', 11}};
     if (name.size() < 2) return std::nullopt;
     auto step = steps.find(name[0]);
     if (step == steps.end()) return std::nullopt;
     int semitone = step->second;
     std::size_t i = 1;
-    if (name[i] == '#') ++semitone, ++i;
-    else if (name[i] == 'b') --semitone, ++i;
+    if (name[i] == '#')
+        ++semitone, ++i;
+    else if (name[i] == 'b')
+        --semitone, ++i;
     if (i + 1 != name.size() || name[i] < '0' || name[i] > '8') return std::nullopt;
     const int midi = (name[i] - '0' + 1) * 12 + semitone;
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
@@ -50,7 +54,9 @@ double Frequency(const json& j, const char* key, double fallback, const std::str
     const json& v = j[key];
     if (v.is_string()) {
         auto f = NoteFrequency(v.get<std::string>());
-        if (!f) throw Failure{where + "." + key + ": '" + v.get<std::string>() + "' is not a note like C4 or F#5"};
+        if (!f)
+            throw Failure{where + "." + key + ": '" + v.get<std::string>() +
+                          "' is not a note like C4 or F#5"};
         return *f;
     }
     return Number(j, key, fallback, where, 1.0, 20000.0);
@@ -60,15 +66,15 @@ enum class Wave { Sine, Square, Triangle, Saw, Noise };
 
 struct Layer {
     Wave wave = Wave::Sine;
-    double frequency = 440;    // Hz; for noise, how often a new value is drawn (0 = every sample)
-    double slideTo = 0;        // Hz at the end of the slide; 0 = no slide
-    double slideSeconds = 0;   // 0 = over the whole layer
-    double duty = 0.5;         // square: share of the period spent high
-    double vibratoDepth = 0;   // semitones
-    double vibratoRate = 0;    // Hz
+    double frequency = 440;  // Hz; for noise, how often a new value is drawn (0 = every sample)
+    double slideTo = 0;      // Hz at the end of the slide; 0 = no slide
+    double slideSeconds = 0; // 0 = over the whole layer
+    double duty = 0.5;       // square: share of the period spent high
+    double vibratoDepth = 0; // semitones
+    double vibratoRate = 0;  // Hz
     double attack = 0.005, decay = 0.1, sustain = 0, hold = 0, release = 0.05; // seconds; sustain 0..1
     double volume = 1;
-    double delay = 0;          // seconds before the layer starts
+    double delay = 0;                                // seconds before the layer starts
     double lowpass = 0, lowpassTo = 0, highpass = 0; // Hz; 0 = off
     double resonance = 0.707;
 
@@ -77,12 +83,15 @@ struct Layer {
 
 Layer ReadLayer(const json& j, const std::string& where, const Layer& base, bool needPitch) {
     if (!j.is_object()) throw Failure{where + ": expected an object"};
-    static const std::map<std::string, Wave> waves{{"sine", Wave::Sine},         {"square", Wave::Square},
-                                                   {"triangle", Wave::Triangle}, {"saw", Wave::Saw},
+    static const std::map<std::string, Wave> waves{{"sine", Wave::Sine},
+                                                   {"square", Wave::Square},
+                                                   {"triangle", Wave::Triangle},
+                                                   {"saw", Wave::Saw},
                                                    {"noise", Wave::Noise}};
-    static const char* known[] = {"wave",   "frequency", "slideTo", "slideSeconds", "duty",      "vibratoDepth",
-                                  "vibratoRate", "attack", "decay",  "sustain",      "hold",      "release",
-                                  "volume", "delay",     "lowpass", "lowpassTo",    "highpass",  "resonance"};
+    static const char* known[] = {"wave",         "frequency",   "slideTo",  "slideSeconds", "duty",
+                                  "vibratoDepth", "vibratoRate", "attack",   "decay",        "sustain",
+                                  "hold",         "release",     "volume",   "delay",        "lowpass",
+                                  "lowpassTo",    "highpass",    "resonance"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
             std::end(known))
@@ -95,8 +104,10 @@ Layer ReadLayer(const json& j, const std::string& where, const Layer& base, bool
     }
     if (needPitch && l.wave != Wave::Noise && !j.contains("frequency"))
         throw Failure{where + ".frequency: a tone needs a frequency or a note"};
-    if (j.contains("frequency")) l.frequency = Frequency(j, "frequency", l.frequency, where);
-    else if (l.wave == Wave::Noise) l.frequency = 0; // a new noise value every sample
+    if (j.contains("frequency"))
+        l.frequency = Frequency(j, "frequency", l.frequency, where);
+    else if (l.wave == Wave::Noise)
+        l.frequency = 0; // a new noise value every sample
     l.slideTo = Frequency(j, "slideTo", l.slideTo, where);
     l.slideSeconds = Number(j, "slideSeconds", l.slideSeconds, where, 0, 30);
     l.duty = Number(j, "duty", l.duty, where, 0.01, 0.99);
@@ -205,12 +216,19 @@ void RenderLayer(const Layer& l, double frequency, int rate, std::size_t start, 
         const double dt = f / rate;
         double v = 0;
         switch (l.wave) {
-        case Wave::Sine: v = std::sin(kTau * phase); break;
-        case Wave::Square:
-            v = (phase < l.duty ? 1.0 : -1.0) + Blep(phase, dt) - Blep(std::fmod(phase + 1.0 - l.duty, 1.0), dt);
+        case Wave::Sine:
+            v = std::sin(kTau * phase);
             break;
-        case Wave::Triangle: v = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase; break;
-        case Wave::Saw: v = 2.0 * phase - 1.0 - Blep(phase, dt); break;
+        case Wave::Square:
+            v = (phase < l.duty ? 1.0 : -1.0) + Blep(phase, dt) -
+                Blep(std::fmod(phase + 1.0 - l.duty, 1.0), dt);
+            break;
+        case Wave::Triangle:
+            v = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+            break;
+        case Wave::Saw:
+            v = 2.0 * phase - 1.0 - Blep(phase, dt);
+            break;
         case Wave::Noise:
             heldPhase += f > 0 ? dt : 1.0;
             if (heldPhase >= 1.0) {
@@ -262,7 +280,8 @@ std::vector<Note> ReadNotes(const std::string& text, const std::string& where) {
         try {
             std::size_t used = 0;
             n.beats = std::stod(token.substr(colon + 1), &used);
-            if (used != token.size() - colon - 1 || !(n.beats > 0 && n.beats <= 64)) throw std::invalid_argument("");
+            if (used != token.size() - colon - 1 || !(n.beats > 0 && n.beats <= 64))
+                throw std::invalid_argument("");
         } catch (const std::exception&) {
             throw Failure{where + ": '" + token + "' has no length in beats above 0"};
         }
@@ -271,11 +290,15 @@ std::vector<Note> ReadNotes(const std::string& text, const std::string& where) {
             std::size_t s = 0;
             while (s <= pitch.size()) {
                 const auto plus = pitch.find('+', s);
-                const std::string one = pitch.substr(s, plus == std::string::npos ? std::string::npos : plus - s);
+                const std::string one =
+                    pitch.substr(s, plus == std::string::npos ? std::string::npos : plus - s);
                 // "x" is a hit of an instrument with its own pitch (a drum).
-                if (one == "x") n.frequencies.push_back(0);
-                else if (auto f = NoteFrequency(one)) n.frequencies.push_back(*f);
-                else throw Failure{where + ": '" + one + "' is not a note like C4, F#5, R or x"};
+                if (one == "x")
+                    n.frequencies.push_back(0);
+                else if (auto f = NoteFrequency(one))
+                    n.frequencies.push_back(*f);
+                else
+                    throw Failure{where + ": '" + one + "' is not a note like C4, F#5, R or x"};
                 if (plus == std::string::npos) break;
                 s = plus + 1;
             }
@@ -316,9 +339,11 @@ std::vector<double> RenderMusic(const json& p, int rate, std::uint32_t& noise) {
                 for (double f : n.frequencies) {
                     Layer l = instrument;
                     // A held note keeps its sustain level for the note's length, then releases.
-                    if (l.sustain > 0) l.hold = std::max(0.0, n.beats * beatSeconds * gate - l.attack - l.decay);
+                    if (l.sustain > 0)
+                        l.hold = std::max(0.0, n.beats * beatSeconds * gate - l.attack - l.decay);
                     const double base = f > 0 ? f : instrument.frequency;
-                    RenderLayer(l, base, rate, static_cast<std::size_t>(std::lround((at * beatSeconds + l.delay) * rate)),
+                    RenderLayer(l, base, rate,
+                                static_cast<std::size_t>(std::lround((at * beatSeconds + l.delay) * rate)),
                                 out, noise);
                 }
                 at += n.beats;
@@ -344,7 +369,8 @@ std::optional<Sound> Render(const json& params, std::string& error) {
         const double peak = Number(params, "peak", 0.7, "peak", 0.01, 1.0);
         std::uint32_t noise = static_cast<std::uint32_t>(Number(params, "seed", 1, "seed", 0, 4294967295.0));
         const bool music = params.contains("tracks");
-        std::vector<double> mix = music ? RenderMusic(params, sound.rate, noise) : RenderEffect(params, sound.rate, noise);
+        std::vector<double> mix =
+            music ? RenderMusic(params, sound.rate, noise) : RenderEffect(params, sound.rate, noise);
         // Take out any offset (a slow filter on the mix), then bring the loudest sample to `peak`.
         double dc = 0, highest = 0;
         for (double& v : mix) {
@@ -355,12 +381,14 @@ std::optional<Sound> Render(const json& params, std::string& error) {
         if (highest <= 0) throw Failure{"the sound is silent"};
         if (!music) {
             // The last few milliseconds fade to nothing, so the end never clicks.
-            const std::size_t fade = std::min<std::size_t>(mix.size(), static_cast<std::size_t>(sound.rate / 200));
+            const std::size_t fade =
+                std::min<std::size_t>(mix.size(), static_cast<std::size_t>(sound.rate / 200));
             for (std::size_t i = 0; i < fade; ++i) mix[mix.size() - 1 - i] *= static_cast<double>(i) / fade;
         }
         sound.samples.reserve(mix.size());
         for (double v : mix)
-            sound.samples.push_back(static_cast<std::int16_t>(std::lround(std::clamp(v / highest * peak, -1.0, 1.0) * 32767.0)));
+            sound.samples.push_back(
+                static_cast<std::int16_t>(std::lround(std::clamp(v / highest * peak, -1.0, 1.0) * 32767.0)));
         return sound;
     } catch (const Failure& f) {
         error = f.what;

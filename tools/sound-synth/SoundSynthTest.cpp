@@ -34,8 +34,8 @@ TEST(SoundSynth, ShippedSoundsAreTheirParameterFilesRendered) {
     ASSERT_GE(files.size(), 16u); // fourteen effects and two music loops
     const fs::path out = fs::path(testing::TempDir()) / "sound-synth-regen.wav";
     for (const auto& params : files) {
-        const std::string command =
-            std::string("'") + SOUND_SYNTH_BINARY + "' '" + params.string() + "' '" + out.string() + "' > /dev/null";
+        const std::string command = std::string("'") + SOUND_SYNTH_BINARY + "' '" + params.string() + "' '" +
+                                    out.string() + "' > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << params;
         const auto shipped = ReadAll(soundsynth::OutputOf(params));
         ASSERT_FALSE(shipped.empty()) << "no WAV beside " << params;
@@ -88,7 +88,8 @@ TEST(SoundSynth, BadParametersNameTheField) {
         {R"({"layers": [{"wave": "sine", "frequency": 440, "attack": 0, "decay": 0}]})", "envelope is empty"},
         {R"({"layers": [{"wave": "sine", "frequency": 440, "volum": 1}]})", "layers[0].volum: not a layer"},
         {R"({"peak": 2, "layers": [{"wave": "noise"}]})", "peak"},
-        {R"({"beats": 4, "instruments": {}, "tracks": [{"instrument": "x", "notes": "C4:1"}]})", "tracks[0].instrument"},
+        {R"({"beats": 4, "instruments": {}, "tracks": [{"instrument": "x", "notes": "C4:1"}]})",
+         "tracks[0].instrument"},
         {R"({"beats": 2, "instruments": {"t": {"wave": "sine"}}, "tracks": [{"instrument": "t", "notes": "C4:1 D4:2"}]})",
          "do not fit the loop"},
         {R"({"beats": 2, "instruments": {"t": {"wave": "sine"}}, "tracks": [{"instrument": "t", "notes": "C4"}]})",
@@ -109,9 +110,9 @@ TEST(SoundSynth, WavHeaderDescribesMono16Bit) {
     const auto b = soundsynth::WavBytes(s);
     ASSERT_EQ(b.size(), 44u + 6u);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-    EXPECT_EQ(b[22], 1);                                  // one channel
-    EXPECT_EQ(b[24] | b[25] << 8, 22050);                 // rate
-    EXPECT_EQ(b[34], 16);                                 // bits
-    EXPECT_EQ(b[40] | b[41] << 8, 6);                     // data bytes
+    EXPECT_EQ(b[22], 1);                  // one channel
+    EXPECT_EQ(b[24] | b[25] << 8, 22050); // rate
+    EXPECT_EQ(b[34], 16);                 // bits
+    EXPECT_EQ(b[40] | b[41] << 8, 6);     // data bytes
     EXPECT_EQ(static_cast<std::int16_t>(b[46] | b[47] << 8), 1000);
 }

@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(args[1], ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(args[1], ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             const std::string name = it->path().filename().string();
             if (it->is_regular_file() && name.size() > 11 && name.ends_with(".synth.json"))
                 jobs.emplace_back(it->path(), soundsynth::OutputOf(it->path()));

@@ -31,12 +31,13 @@ inline std::vector<char> ToneWav(double seconds, int rate = 22050, double hz = 4
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
     u32(36 + frames * 2);
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    u32(16), u16(1), u16(1), u32(static_cast<std::uint32_t>(rate)), u32(static_cast<std::uint32_t>(rate) * 2), u16(2),
-        u16(16);
+    u32(16), u16(1), u16(1), u32(static_cast<std::uint32_t>(rate)), u32(static_cast<std::uint32_t>(rate) * 2),
+        u16(2), u16(16);
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     u32(frames * 2);
     for (std::uint32_t i = 0; i < frames; ++i)
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(12000 * std::sin(6.2831853 * hz * i / rate))));
+        u16(static_cast<std::uint16_t>(
+            static_cast<std::int16_t>(12000 * std::sin(6.2831853 * hz * i / rate))));
     return b;
 }
 
@@ -68,7 +69,8 @@ protected:
     }
 
     void Write(const std::string& name, const std::vector<char>& bytes) {
-        std::ofstream(dir / "resources" / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(dir / "resources" / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
     // The engine and its mixer; with a device, SDL's disk driver writes the samples to out.raw.
@@ -88,10 +90,12 @@ protected:
     // so that what it reports includes every command given before.
     void Frames(int n) {
         const long long from = engine::AudioMixer::Get().Mixes();
-        for (int i = 0; i < n || engine::AudioMixer::Get().Mixes() < from + 2; ++i) engine->RunFrame(1.0 / 60.0);
+        for (int i = 0; i < n || engine::AudioMixer::Get().Mixes() < from + 2; ++i)
+            engine->RunFrame(1.0 / 60.0);
     }
 
-    static engine::SoundCue Cue(const std::string& clip, std::vector<float> pitches = {}, float seriesGap = 0) {
+    static engine::SoundCue Cue(const std::string& clip, std::vector<float> pitches = {},
+                                float seriesGap = 0) {
         engine::SoundCue c;
         c.clip = clip;
         c.pitches = std::move(pitches);

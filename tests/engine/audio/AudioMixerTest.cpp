@@ -18,8 +18,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace audio_test {
 namespace {
@@ -105,8 +109,10 @@ TEST_F(AudioTest, PitchedVariantsAreMadeOnceAtTheDeviceRate) {
     const double frame = mixer.Format().BytesPerFrame();
     const double plain = clip.VariantAt(up.variants[0]).samples.size() / frame;
     EXPECT_NEAR(plain, 0.2 * mixer.Format().rate, 64);
-    EXPECT_NEAR(clip.VariantAt(up.variants[1]).samples.size() / frame, plain / 2, plain * 0.02) << "an octave up";
-    EXPECT_NEAR(clip.VariantAt(up.variants[2]).samples.size() / frame, plain * 2, plain * 0.02) << "an octave down";
+    EXPECT_NEAR(clip.VariantAt(up.variants[1]).samples.size() / frame, plain / 2, plain * 0.02)
+        << "an octave up";
+    EXPECT_NEAR(clip.VariantAt(up.variants[2]).samples.size() / frame, plain * 2, plain * 0.02)
+        << "an octave down";
 }
 
 int VoicesPlaying(const engine::SoundCue& cue) {
