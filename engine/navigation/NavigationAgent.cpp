@@ -63,18 +63,22 @@ void NavigationAgent::FillParams(dtCrowdAgentParams& p, int role) {
     p.collisionQueryRange = p.radius * 8.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = kSeparation[role];
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    const bool straight = straightFor_ > 0;
+    p.updateFlags = DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (!straight) p.updateFlags |= DT_CROWD_ANTICIPATE_TURNS;
     // An agent keeping its course does not steer around the others at all: they make way for it.
     if (role != 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     p.obstacleAvoidanceType = static_cast<unsigned char>(role);
     p.queryFilterType = 0;
     p.userData = this;
-    applied_ = {speed, acceleration, radius, height, role};
+    applied_ = {speed, acceleration, radius, height, role, straight ? 1 : 0};
 }
 
 void NavigationAgent::Joined(NavigationSurface& surface, int index, const glm::vec3& position) {
     surface_ = &surface;
     crowdIndex_ = index;
+    progressFrom_ = position;
+    meantToWalk_ = 0.0f;
     waiting_ = false;
     warnedOffMesh_ = false;
     transform().SetPosition(position);

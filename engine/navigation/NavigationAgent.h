@@ -63,6 +63,7 @@ private:
     struct Applied {
         float speed = -1, acceleration = -1, radius = -1, height = -1;
         int role = -1;
+        int straight = -1;
     };
 
     // Fills the crowd parameters for the given avoidance role and remembers them as applied.
@@ -81,6 +82,13 @@ private:
     glm::vec3 placed_{0.0f};    // where this agent last put its transform; elsewhere means a teleport
     glm::vec3 lastTried_{0.0f}; // where joining last failed
     bool waiting_ = false;      // enabled, but on no surface
+    // Rounding a corner, the crowd aims past it for a smooth turn. An agent that comes to rest within a
+    // hair of a wall's corner can then aim into the wall for good, nudged back and forth on the spot.
+    // An agent that has barely moved over a stretch it meant to walk steers straight at its corners
+    // for a while, which slides it along the wall and round the corner.
+    glm::vec3 progressFrom_{0.0f}; // where the stretch being measured began
+    float meantToWalk_ = 0.0f;     // distance its desired speed would have covered since then
+    float straightFor_ = 0.0f;     // seconds of straight steering left
     bool warnedOffMesh_ = false;
 };
 

@@ -40,6 +40,11 @@ constexpr float kMaxCrowdStep = 1.0f / 30.0f;
 constexpr float kTeleportDistance = 1e-3f;
 // Slower than this the agent keeps its facing (being nudged by others does not turn it).
 constexpr float kTurnMinSpeed = 0.1f;
+// An agent that, over a stretch it meant to walk, got less than a fifth of the way is blocked, and
+// steers straight at its corners for a while.
+constexpr float kProgressStretch = 0.5f;
+constexpr float kBlockedShare = 0.2f;
+constexpr float kStraightSeconds = 2.0f;
 
 void SetAvoidanceConfigurations(dtCrowd& crowd) {
     dtObstacleAvoidanceParams normal = *crowd.getObstacleAvoidanceParams(0); // Detour's defaults
@@ -306,6 +311,23 @@ bool NavigationSurface::Relocate(NavigationAgent& agent, const glm::vec3& positi
     return true;
 }
 
+void NavigationSurface::TrackProgress(NavigationAgent& a, const dtCrowdAgent& ag, float dt) {
+    if (a.straightFor_ > 0) a.straightFor_ = std::max(0.0f, a.straightFor_ - dt);
+    const bool walking = ag.state == DT_CROWDAGENT_STATE_WALKING &&
+                         ag.targetState == DT_CROWDAGENT_TARGET_VALID && !a.isStopped && ag.desiredSpeed > 0;
+    if (!walking) {
+        a.progressFrom_ = a.placed_;
+        a.meantToWalk_ = 0.0f;
+        return;
+    }
+    a.meantToWalk_ += ag.desiredSpeed * dt;
+    if (a.meantToWalk_ < kProgressStretch) return;
+    const glm::vec2 moved(a.placed_.x - a.progressFrom_.x, a.placed_.z - a.progressFrom_.z);
+    if (glm::length(moved) < kBlockedShare * a.meantToWalk_) a.straightFor_ = kStraightSeconds;
+    a.progressFrom_ = a.placed_;
+    a.meantToWalk_ = 0.0f;
+}
+
 void NavigationSurface::ReleaseAgents() {
     NavigationWorld* world =
         Engine::HasCurrent() ? Engine::Current().FindService<NavigationWorld>() : nullptr;
@@ -349,8 +371,9 @@ void NavigationSurface::Step(float dt) {
         // Alone it keeps its course too: no one to avoid, and the corridor already keeps it off walls.
         const int role = best < own ? kGiveWay : (best > own ? kKeepCourse : kAvoid);
         const NavigationAgent::Applied& ap = a->applied_;
+        const int straight = a->straightFor_ > 0 ? 1 : 0;
         if (ap.role != role || ap.speed != a->speed || ap.acceleration != a->acceleration ||
-            ap.radius != a->radius || ap.height != a->height) {
+            ap.radius != a->radius || ap.height != a->height || ap.straight != straight) {
             dtCrowdAgentParams params;
             a->FillParams(params, role);
             crowd_->updateAgentParameters(a->crowdIndex_, &params);
@@ -365,6 +388,7 @@ void NavigationSurface::Step(float dt) {
         Transform& t = a->transform();
         t.SetPosition({ag->npos[0], ag->npos[1], ag->npos[2]});
         a->placed_ = t.Position();
+        TrackProgress(*a, *ag, dt);
 
         const glm::vec3 flat(ag->vel[0], 0.0f, ag->vel[2]);
         const float speed = std::sqrt(glm::dot(flat, flat));

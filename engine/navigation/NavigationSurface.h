@@ -11,6 +11,7 @@
 #include "engine/core/Fields.h"
 #include "engine/navigation/NavMeshBuilder.h"
 
+struct dtCrowdAgent;
 class dtCrowd;
 class dtNavMeshQuery;
 
@@ -89,6 +90,8 @@ private:
     void ReleaseAgents();
     // One frame of the crowd: agent settings in, steering, positions and turns out.
     void Step(float dt);
+    // Measures whether an agent gets anywhere on the stretch it means to walk; see NavigationAgent.
+    static void TrackProgress(NavigationAgent& agent, const dtCrowdAgent& crowdAgent, float dt);
     bool FindPoint(const glm::vec3& point, const float* halfExtents, dtPolyRef& ref, glm::vec3& onMesh) const;
     void FreeNavigation();
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -340,6 +341,70 @@ TEST_F(Corridor, AgentWalksAtItsSpeedInGameTime) {
         Play(1.0);
         EXPECT_NEAR(a.transform().Position().x - x1, 2 * scale, 0.05f) << "time scale " << scale;
     }
+}
+
+} // namespace
+} // namespace navigation_test
+
+namespace navigation_test {
+namespace {
+
+// A road of 2-unit cells between hedges, as the level builder lays it: down from a base at the top
+// right, a bend to the left, a long stretch, and a bend down. The corners of the hedges are where an
+// agent that rounds a bend can come to rest against the wall.
+class RoadBends : public NavigationTest {
+protected:
+    void SetUp() override {
+        // Cells are (column, row) → world (2c, 2r); the road: (6, 9) down to (6, 8), left to (2, 8),
+        // down to (2, 6). Everything else from column 1 to 7 and row 5 to 10 is hedge.
+        const auto road = [](int c, int r) {
+            return (c == 6 && r == 9) || (r == 8 && c >= 2 && c <= 6) || (c == 2 && (r == 7 || r == 6));
+        };
+        for (int c = 1; c <= 7; ++c)
+            for (int r = 5; r <= 10; ++r) {
+                const glm::vec3 at(2.0f * c, 0, 2.0f * r);
+                if (road(c, r))
+                    Ground(at, {2, 0, 2});
+                else
+                    Wall(at + glm::vec3(0, 0.5f, 0), {2, 1, 2});
+            }
+        ASSERT_TRUE(surface.Bake());
+    }
+    static constexpr glm::vec3 kGoal{4, 0, 12};
+};
+
+TEST_F(RoadBends, AgentsOfEverySizeAndSpeedRoundEveryBendToTheEnd) {
+    // The zombies' sizes and speeds, each started across the whole width of the first cell.
+    struct Kind {
+        float radius, speed, acceleration;
+    };
+    int stuck = 0;
+    std::string where;
+    for (const Kind k : {Kind{0.4f, 0.82f, 40}, Kind{0.3f, 1.18f, 40}, Kind{0.25f, 1.84f, 40}}) {
+        for (float x = 11.2f; x <= 12.81f; x += 0.02f) {
+            NavigationAgent& agent = Agent("Walker", {x, 0, 18});
+            agent.radius = k.radius;
+            agent.speed = k.speed;
+            agent.acceleration = k.acceleration;
+            agent.angularSpeed = 540;
+            ASSERT_TRUE(agent.SetDestination(kGoal));
+            const float path = 2 + 8 + 4 + 2; // cells walked, with room to spare
+            Play(path / k.speed * 2, [&] {
+                agent.SetDestination(kGoal); // as the zombies do, every frame
+                return Flat(agent.transform().Position(), kGoal) > 0.5f;
+            });
+            if (Flat(agent.transform().Position(), kGoal) > 0.5f) {
+                ++stuck;
+                char at[96];
+                std::snprintf(at, sizeof at, " r %.2f from x %.2f rests at (%.2f, %.2f);", k.radius, x,
+                              agent.transform().Position().x, agent.transform().Position().z);
+                where += at;
+            }
+            engine.Destroy(agent.sceneObject());
+            Play(kFrame);
+        }
+    }
+    EXPECT_EQ(stuck, 0) << where;
 }
 
 } // namespace
