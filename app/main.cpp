@@ -27,7 +27,15 @@ int main(int argc, char** argv) {
     engine::GameHooks hooks;
     hooks.registerComponents = RegisterGameComponents;
     hooks.buildScenes = {"scenes/boot.json", "scenes/game.json"};
-    RunTally tally;
+    RunTally::Options books;
+    books.progressLines = options->headless;
+    books.reportFile = options->report;
+    books.seed = options->seed;
+    RunTally tally(books);
+    if (!tally.WriteReport()) {
+        std::fprintf(stderr, "vantro: %s\n", tally.ReportError().c_str());
+        return 2;
+    }
     hooks.afterFrame = [&tally] { tally.AfterFrame(); };
     hooks.finishedLevels = [&tally] { return tally.Finished(); };
     hooks.summary = [&tally] { return tally.Summary(); };

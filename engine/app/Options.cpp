@@ -76,6 +76,8 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
             if (!value(o.record)) return std::nullopt;
         } else if (a == "--replay") {
             if (!value(o.replay)) return std::nullopt;
+        } else if (a == "--report") {
+            if (!value(o.report)) return std::nullopt;
         } else if (a == "--reachability") {
             if (!value(o.reachability)) return std::nullopt;
             if (!Reachability::Parse(o.reachability)) {
@@ -160,13 +162,19 @@ const char* Options::Usage() {
            "  --trace                 also print the engine's own events\n"
            "  --dump FILE             write the scenes as JSON at the end of the run\n"
            "  --input FILE            scripted input (docs/input-format.md)\n"
+           "  --autoplay              the built-in player plays: upgrades, towers, swipes at zombies\n"
+           "  --record FILE           record the run's input, headless or in the window\n"
+           "                          (docs/input-format.md)\n"
+           "  --replay FILE           play a recorded run again, headless, frame by frame\n"
+           "  --report FILE           one JSON record per finished level run (tools/level-chart)\n"
            "  --screenshot FILE --at S  draw the frame at S seconds into a PNG file (needs OpenGL:\n"
            "                          a display, Xvfb or SDL's offscreen driver)\n"
            "  --gl core|es            draw with desktop OpenGL 3.3 core (default) or OpenGL ES 3.0\n"
            "  --reachability R        internet reachability: none, carrier or local\n"
            "  --development           the development build: developer button, Space for coins\n"
            "  --audio                 headless: play sound on the audio device SDL picks (SDL_AUDIODRIVER;\n"
-           "                          with disk, SDL_DISKAUDIOFILE gets the samples in step with the frames)\n";
+           "                          with disk, SDL_DISKAUDIOFILE gets the samples in step with the frames)\n"
+           "  --help                  this list (also -h)\n";
 }
 
 } // namespace engine

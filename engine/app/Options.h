@@ -25,8 +25,9 @@ struct Options {
     std::string input;            // scripted input file
     bool autoplay = false;
     bool development = false;     // the development build: developer controls shown whatever the settings say
-    std::string record;
-    std::string replay;
+    std::string record;           // write the run's input here (docs/input-format.md)
+    std::string replay;           // play a recorded run's input back
+    std::string report;           // one JSON record per finished level run
     std::string screenshot;
     std::optional<double> screenshotAt;
     std::string reachability;     // none, carrier or local: replaces what the network interfaces say

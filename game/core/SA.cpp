@@ -21,6 +21,7 @@ std::shared_ptr<const SettingsData> SA::Settings;
 std::shared_ptr<StandardAssets::SaveData> SA::SaveData;
 std::shared_ptr<const StandardAssets::TextSettingsData> SA::TextSettingsData;
 bool SA::_isGame = false;
+bool SA::_lastRunWon = false;
 
 void SA::OnCreate() {
     instance = this;
@@ -48,6 +49,7 @@ void SA::EndGame(bool win, float delay, bool forceEnd, bool openPanel) {
         return;
     }
     SetIsGame(false);
+    _lastRunWon = win;
     engine::Log::Trace(win ? "level end win" : "level end lose");
     if (win) {
         if (SaveData) SaveData->level += 1;

@@ -78,6 +78,8 @@ public:
     // The settings describe a development build (also with no settings at all: the default build type).
     static bool IsDevelopmentBuild();
     static bool IsGame() { return _isGame; }
+    // How the last level run that ended went (true: won); whoever keeps a tally of runs reads it.
+    static bool LastRunWon() { return _lastRunWon; }
     static void SetIsGame(bool value);
 
     static void StartGame(bool openPanel);
@@ -98,6 +100,7 @@ public:
 private:
     static engine::Routine EndDelay(bool win, float delay);
     static bool _isGame;
+    static bool _lastRunWon;
 };
 
 } // namespace StandardAssets

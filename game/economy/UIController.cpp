@@ -11,6 +11,7 @@
 using StandardAssets::SA;
 
 engine::Ref<UIController> UIController::scr;
+std::function<void(int value)> UIController::moneyObserver;
 
 void UIController::Fields(engine::FieldList<UIController>& f) {
     f.Add("coinText", &UIController::coinText)
@@ -36,6 +37,7 @@ void UIController::UpdateMoney(int value) {
     SA::SaveData->coins =
         static_cast<int>(static_cast<unsigned>(SA::SaveData->coins) + static_cast<unsigned>(value));
     if (coinText) coinText->text = std::to_string(SA::SaveData->coins);
+    if (moneyObserver) moneyObserver(value);
     // An open tower market switches its buy button at once.
     if (TowerMarket* market = TowerMarket::scr.Get()) market->SetInfo();
 }

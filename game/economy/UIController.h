@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/canvas/Text.h"
@@ -12,6 +13,8 @@
 class UIController : public engine::Component {
 public:
     static engine::Ref<UIController> scr;
+    // Hears every change of the balance (the program's balance report counts coins earned and spent).
+    static std::function<void(int value)> moneyObserver;
 
     engine::Ref<engine::Text> coinText;             // the balance; flying coins end at its position
     engine::Ref<engine::SceneObject> waveWarning;   // the wave banner

@@ -1,0 +1,104 @@
+// The books of a run: progress lines, the report file and the closing summary, through the program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/core/SaveData.h"
+#include "tests/support/ProgramRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Books : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vantro-books-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void SaveLevel(int level) {
+        StandardAssets::SaveData saved;
+        saved.level = level;
+        const auto bytes = saved.ToBytes();
+        std::ofstream(dir / "data/save.data", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ProgramOutput Run(const std::string& options) {
+        return RunCommand(std::string(VANTRO_BINARY) + " --headless --data-dir '" + (dir / "data").string() +
+                          "' " + options);
+    }
+    fs::path dir;
+};
+
+TEST_F(Books, EachFinishedLevelHasAProgressLineAndARecord) {
+    const auto report = dir / "report.json";
+    const auto out = Run("--autoplay --levels 2 --seed 3 --report '" + report.string() + "'");
+    ASSERT_EQ(out.code, 0) << out.text;
+    EXPECT_NE(out.text.find("progress: level=1 template=1 result=win time="), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("progress: level=2 template=2 result=win time="), std::string::npos) << out.text;
+
+    std::ifstream in(report);
+    const auto r = nlohmann::json::parse(in);
+    EXPECT_EQ(r["version"], 1);
+    EXPECT_EQ(r["seed"], 3);
+    ASSERT_EQ(r["runs"].size(), 2u);
+    const auto& first = r["runs"][0];
+    EXPECT_EQ(first["level"], 1);
+    EXPECT_EQ(first["template"], "Levels/Level 1");
+    EXPECT_EQ(first["result"], "win");
+    EXPECT_GT(first["time"].get<double>(), 4.0); // the waves take their time
+    EXPECT_GT(first["kills"].get<int>(), 0);
+    EXPECT_GT(first["coinsEarned"].get<int>(), 0);
+    EXPECT_EQ(first["baseHealth"].get<int>() > 0, true);
+    for (const char* key : {"health", "damage", "speed"}) EXPECT_TRUE(first["upgrades"].contains(key)) << key;
+    // The menu before level 2 sells upgrades: they are spent for that run, and its levels show them.
+    const auto& second = r["runs"][1];
+    EXPECT_GT(second["coinsSpent"].get<int>(), 0);
+    const auto& up = second["upgrades"];
+    EXPECT_GT(up["health"].get<int>() + up["damage"].get<int>() + up["speed"].get<int>(), 0);
+    EXPECT_EQ(second["coins"],
+              first["coins"].get<int>() + second["coinsEarned"].get<int>() - second["coinsSpent"].get<int>());
+}
+
+TEST_F(Books, ALevelLostWithoutPlayIsALoss) {
+    const auto report = dir / "report.json";
+    const auto out = Run("--levels 1 --report '" + report.string() + "'");
+    ASSERT_EQ(out.code, 0) << out.text;
+    EXPECT_NE(out.text.find("progress: level=1 template=1 result=lose"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("base=0/"), std::string::npos) << out.text;
+    std::ifstream in(report);
+    const auto r = nlohmann::json::parse(in);
+    ASSERT_EQ(r["runs"].size(), 1u);
+    EXPECT_EQ(r["runs"][0]["result"], "lose");
+    EXPECT_EQ(r["runs"][0]["kills"], 0);
+}
+
+TEST_F(Books, AWinAfterTheDeveloperResetTheLevelIsAWin) {
+    // The saved level falls from 3 to 0 during the run, then the developer screen wins the level.
+    SaveLevel(3);
+    std::ofstream(dir / "input.txt") << "1.5 tap Canvas/Menu/pan_safeArea/Start Button\n"
+                                        "2.5 tap Canvas/Game/pan_safeArea/Dev Button\n"
+                                        "3.0 tap Canvas/Dev/pan_safeArea/Reset Progress Button\n"
+                                        "3.5 tap Canvas/Dev/pan_safeArea/Win Button\n";
+    const auto out = Run("--development --seconds 6 --input '" + (dir / "input.txt").string() + "'");
+    ASSERT_EQ(out.code, 0) << out.text;
+    EXPECT_NE(out.text.find("summary: levels=1 wins=1 losses=0 level=1"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("progress: level=4 template=4 result=win"), std::string::npos) << out.text;
+}
+
+TEST_F(Books, AReportThatCannotBeWrittenStopsTheRunAtOnce) {
+    const auto out = Run("--levels 1 --report '" + dir.string() + "'"); // a folder, not a file
+    EXPECT_EQ(out.code, 2);
+    EXPECT_NE(out.text.find("vantro: cannot write the report"), std::string::npos) << out.text;
+    EXPECT_EQ(out.text.find("summary:"), std::string::npos);
+}
+
+} // namespace
