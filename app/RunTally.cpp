@@ -106,17 +106,17 @@ void RunTally::End() {
     r["towersBought"] = towers.size();
     r["towers"] = towers;
     records_.push_back(r);
-    earned_ = spent_ = 0;
 
     if (options_.progressLines) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.2f", Rounded(time));
         std::cout << "progress: level=" << levelNumber_ << " template=" << levelTemplate_
                   << " result=" << (won ? "win" : "lose") << " time=" << seconds << " kills=" << r["kills"]
-                  << " coins=+" << earned_ << "/-" << spent_ << " base=" << r["baseHealth"] << "/"
+                  << " coins=+" << r["coinsEarned"] << "/-" << r["coinsSpent"] << " base=" << r["baseHealth"] << "/"
                   << r["baseHealthFull"] << std::endl;
     }
     if (!WriteReport()) engine::Log::Error(reportError_);
+    earned_ = spent_ = 0;
 }
 
 bool RunTally::WriteReport() {

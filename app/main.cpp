@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     engine::GameHooks hooks;
     hooks.registerComponents = RegisterGameComponents;
     hooks.buildScenes = {"scenes/boot.json", "scenes/game.json"};
+    if (!options->replay.empty()) options->headless = true; // a replay always plays headless
     RunTally::Options books;
     books.progressLines = options->headless;
     books.reportFile = options->report;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/app/InputRecording.h"
 #include "engine/app/InputScript.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/app/WindowLoop.h"
@@ -23,7 +24,7 @@
 namespace engine {
 namespace {
 
-int RunHeadless(const Options& options, const GameHooks& hooks) {
+int RunHeadless(const Options& options, const GameHooks& hooks, InputRecording* replay, InputRecorder* recorder) {
     std::optional<InputScript> script;
     if (!options.input.empty()) {
         std::string error;
@@ -52,12 +53,18 @@ int RunHeadless(const Options& options, const GameHooks& hooks) {
     }
     // Without a limit a headless run plays one minute; with a screenshot, until it is written.
     const double seconds = options.seconds ? *options.seconds : (options.levels ? 1e9 : 60.0);
-    const long long frames = static_cast<long long>(std::llround(seconds / options.dt));
+    long long frames = static_cast<long long>(std::llround(seconds / options.dt));
+    // A replay runs the recorded frames, each of its recorded length, unless a limit ends it sooner.
+    if (replay && !options.seconds) frames = replay->lastFrame;
     for (long long f = 0; f < frames && !Application::QuitRequested(); ++f) {
+        const long long frame = engine.clock().frame + 1;
+        const double dt = replay ? replay->FrameLength(frame) : options.dt;
+        if (replay) replay->FeedFrame(frame);
         // Input due by the coming frame's real time reaches that frame.
-        if (script) script->FeedDue(engine.clock().realTime + options.dt, hooks.locate);
-        if (hooks.beforeFrame) hooks.beforeFrame(engine.clock().realTime + options.dt);
-        engine.RunFrame(options.dt);
+        if (script) script->FeedDue(engine.clock().realTime + dt, hooks.locate);
+        if (hooks.beforeFrame) hooks.beforeFrame(engine.clock().realTime + dt);
+        if (recorder) recorder->Frame(frame, dt);
+        engine.RunFrame(dt);
         if (hooks.afterFrame) hooks.afterFrame();
         if (options.levels && hooks.finishedLevels && hooks.finishedLevels() >= *options.levels) break;
         if (shot && shot->Shot().Done() && !options.seconds && !options.levels) break;
@@ -81,7 +88,25 @@ void WriteDump(const std::string& file) {
     out << dump.dump(1) << '\n';
 }
 
-int RunProgram(const Options& options, const GameHooks& hooks, const std::string& defaultContentDir) {
+int RunProgram(const Options& given, const GameHooks& hooks, const std::string& defaultContentDir) {
+    // A replay plays headless on the recorded run's screen, seed, reachability and frame lengths.
+    Options options = given;
+    std::optional<InputRecording> replay;
+    if (!options.replay.empty()) {
+        std::string error;
+        replay = InputRecording::Load(options.replay, error);
+        if (!replay) {
+            std::fprintf(stderr, "vantro: %s\n", error.c_str());
+            return 2;
+        }
+        options.headless = true;
+        options.dt = replay->dt;
+        options.seed = replay->seed;
+        options.screenWidth = replay->screenWidth;
+        options.screenHeight = replay->screenHeight;
+        options.safeArea = replay->safeArea;
+        if (!replay->reachability.empty()) options.reachability = replay->reachability;
+    }
     Resources::SetContentRoot(options.contentDir.empty() ? defaultContentDir : options.contentDir);
     DataDirectory::Set(options.dataDir.empty() ? DataDirectory::Default() : std::filesystem::path(options.dataDir));
     Screen::SetSize(options.screenWidth, options.screenHeight);
@@ -97,8 +122,24 @@ int RunProgram(const Options& options, const GameHooks& hooks, const std::string
     // A headless run is silent unless asked; then the mixer keeps step with its frames.
     AudioMixer::Configure(!options.headless || options.audio, options.headless);
 
-    if (!options.headless) return RunWindowed(options, hooks);
-    return RunHeadless(options, hooks);
+    std::unique_ptr<InputRecorder> recorder;
+    if (!options.record.empty()) {
+        InputRecorder::Header header;
+        header.seed = options.seed ? *options.seed : 0;
+        header.screenWidth = options.screenWidth;
+        header.screenHeight = options.screenHeight;
+        header.safeArea = options.safeArea;
+        header.reachability = Reachability::Name(Reachability::Current());
+        if (options.headless) header.dt = options.dt; // a window's frames each have their own length
+        std::string error;
+        recorder = InputRecorder::Start(options.record, header, error);
+        if (!recorder) {
+            std::fprintf(stderr, "vantro: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (!options.headless) return RunWindowed(options, hooks, recorder.get());
+    return RunHeadless(options, hooks, replay ? &*replay : nullptr, recorder.get());
 }
 
 } // namespace engine

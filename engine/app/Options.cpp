@@ -140,6 +140,10 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
             return std::nullopt;
         }
     }
+    if (!o.replay.empty() && (!o.input.empty() || o.autoplay || !o.record.empty())) {
+        error = "--replay plays the recorded input alone: not with --input, --autoplay or --record";
+        return std::nullopt;
+    }
     if (!o.screenshot.empty() && !o.screenshotAt) {
         error = "--screenshot needs --at SECONDS";
         return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include "engine/app/InputRecording.h"
 #include "engine/app/InputScript.h"
 #include "engine/canvas/CanvasLayout.h"
 #include "engine/core/Engine.h"
@@ -91,7 +92,7 @@ void HeadlessScreenshot::Attach(Engine& engine) {
     });
 }
 
-int RunWindowed(const Options& options, const GameHooks& hooks) {
+int RunWindowed(const Options& options, const GameHooks& hooks, InputRecorder* recorder) {
     std::optional<InputScript> script;
     std::string error;
     if (!options.input.empty()) {
@@ -151,6 +152,7 @@ int RunWindowed(const Options& options, const GameHooks& hooks) {
             last = now;
             if (script) script->FeedDue(engine.clock().realTime + delta, hooks.locate);
             if (hooks.beforeFrame) hooks.beforeFrame(engine.clock().realTime + delta);
+            if (recorder) recorder->Frame(engine.clock().frame + 1, delta);
             engine.RunFrame(delta);
             window->Swap();
             if (hooks.afterFrame) hooks.afterFrame();

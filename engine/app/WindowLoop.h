@@ -9,6 +9,7 @@
 namespace engine {
 
 class Engine;
+class InputRecorder;
 class GLRenderer;
 class Window;
 
@@ -18,7 +19,8 @@ class Window;
 // is closed or the game quits; with --seconds after that much real time, with --levels after that many
 // finished level runs, and with --screenshot (and neither of those) once the picture is written.
 // Returns the process exit code.
-int RunWindowed(const Options& options, const GameHooks& hooks);
+// With a recorder, the input and every frame's length are recorded.
+int RunWindowed(const Options& options, const GameHooks& hooks, InputRecorder* recorder = nullptr);
 
 // The frame whose real time first reaches `at` seconds, written into a PNG file at the screen's size.
 class Screenshot {

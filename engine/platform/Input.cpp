@@ -32,8 +32,15 @@ State& S() {
     return s;
 }
 
+Input::FeedObserver& Observer() {
+    static Input::FeedObserver observer;
+    return observer;
+}
+
 void Push(Pending p) {
     Input::AttachToEngine();
+    if (const auto& observer = Observer())
+        observer(static_cast<Input::FedKind>(p.kind), p.code, p.position, p.text);
     auto& q = S().pending;
     if (q.size() >= kMaxPending) q.pop_front();
     q.push_back(std::move(p));
@@ -90,6 +97,10 @@ void Input::FeedKeyUp(Key key) {
 
 void Input::FeedText(std::string_view utf8) {
     if (!utf8.empty()) Push({Pending::Text, 0, {}, std::string(utf8)});
+}
+
+void Input::SetFeedObserver(FeedObserver observer) {
+    Observer() = std::move(observer);
 }
 
 bool Input::HasPendingEvents() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,10 @@ public:
     static void FeedKeyDown(Key key);
     static void FeedKeyUp(Key key);
     static void FeedText(std::string_view utf8); // characters typed, for input fields
+    // Hears every event fed, as it is fed, in order (a recording of the run listens). One at a time.
+    enum class FedKind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Text };
+    using FeedObserver = std::function<void(FedKind kind, int code, glm::vec2 position, std::string_view text)>;
+    static void SetFeedObserver(FeedObserver observer);
     // Events fed and not yet taken into a frame.
     static bool HasPendingEvents();
 

@@ -44,6 +44,7 @@ TEST_F(Books, EachFinishedLevelHasAProgressLineAndARecord) {
     ASSERT_EQ(out.code, 0) << out.text;
     EXPECT_NE(out.text.find("progress: level=1 template=1 result=win time="), std::string::npos) << out.text;
     EXPECT_NE(out.text.find("progress: level=2 template=2 result=win time="), std::string::npos) << out.text;
+    EXPECT_EQ(out.text.find("coins=+0/-0"), std::string::npos) << "both levels earn coins\n" << out.text;
 
     std::ifstream in(report);
     const auto r = nlohmann::json::parse(in);
