@@ -44,7 +44,10 @@ void LoadScript::CheckLoadType() {
 
 void LoadScript::DirectlyLoad::OnCreate() {
     SA::Hide::Log("Load direct");
-    loadScript->loadEnd.Add([this] { Load(); });
+    // Weak: the loader goes with the boot scene, the gate stays with the boot object.
+    loadScript->loadEnd.Add([self = engine::Ref<DirectlyLoad>(this)] {
+        if (DirectlyLoad* loader = self.Get()) loader->Load();
+    });
     loadProgress = 1; // the bar may run to full at once
 }
 
@@ -61,7 +64,9 @@ void LoadScript::DirectlyLoad::Load() {
 
 void LoadScript::AsyncLoad::OnCreate() {
     engine::Log::Info("SA: Loading async");
-    loadScript->loadEnd.Add([this] { Load(); });
+    loadScript->loadEnd.Add([self = engine::Ref<AsyncLoad>(this)] {
+        if (AsyncLoad* loader = self.Get()) loader->Load();
+    });
 }
 
 void LoadScript::AsyncLoad::OnStart() {

@@ -11,6 +11,7 @@
 #include "game/core/SDKScript.h"
 #include "game/ui/AdScript.h"
 #include "game/ui/EventScript.h"
+#include "game/ui/FadeScript.h"
 
 using namespace StandardAssets;
 
@@ -122,6 +123,26 @@ TEST_F(Startup, StartingInTheGameSceneGoesThroughTheBootScene) {
     EXPECT_EQ(eng->Scenes().ActiveBuildIndex(), 0);
     EXPECT_TRUE(SA::Init);
     EXPECT_GT(RunUntilScene(1), 0);
+}
+
+TEST_F(Startup, ALoadOperationAfterTheBootSceneIsGoneLoadsNothing) {
+    // The loaders went with the boot scene; the gate on the boot object stays and may open again.
+    for (const char* type : {"directly", "async"}) {
+        SetUp();
+        WriteSettings(std::string(R"({"loadSettings": {"loadingType": ")") + type + R"(", "loadingStyle": "black"}})");
+        Boot();
+        ASSERT_GT(RunUntilScene(1), 0) << type;
+        RunFrames(30);
+        GameManager* manager = GameManager::instance.Get();
+        ASSERT_TRUE(manager);
+        LoadScript::AddLoadOperation(true, "Privacy Policy");
+        LoadScript::AddLoadOperation(false, "Privacy Policy");
+        RunFrames(120);
+        EXPECT_EQ(GameManager::instance.Get(), manager) << type << ": the game scene was loaded again";
+        ASSERT_TRUE(FadeScript::fadeScript);
+        EXPECT_FALSE(FadeScript::fadeScript->animate) << type << ": a fade to black began";
+        TearDown();
+    }
 }
 
 TEST_F(Startup, EveryBootComponentStartsTheSocialSdkAndTheAnalyticsClient) {
