@@ -82,6 +82,18 @@ Curve Curve::Constant(float v) {
     return Curve({Keyframe{0, v, 0, 0}});
 }
 
+std::int32_t Curve::Whole(float value) {
+    if (std::isnan(value)) return 0;
+    const float nearest = std::round(value);
+    const float magnitude = std::fabs(value);
+    const float step = std::nextafter(magnitude, std::numeric_limits<float>::infinity()) - magnitude;
+    const float hair = std::max(1e-4f, 4 * step);
+    const float whole = std::fabs(value - nearest) <= hair ? nearest : std::trunc(value);
+    if (whole >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+    if (whole < -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(whole);
+}
+
 float Curve::Evaluate(float t) const {
     if (keys.empty()) return 0;
     // The first key after t; the segment is [right - 1, right).

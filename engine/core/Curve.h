@@ -1,6 +1,7 @@
 // Keyed curves set by designers: level curves (a stat, cost or reward per level), speed curves over time.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ public:
     // The curve's value at t: 0 for an empty curve, the key's value for a single key, the first or last
     // key's value before the first or after the last key.
     float Evaluate(float t) const;
+    // The value at t as a whole number, as integer stats read a level curve: see Whole.
+    std::int32_t EvaluateWhole(float t) const { return Whole(Evaluate(t)); }
+    // A value truncated toward zero, except that one within a hair of a whole number reads as that
+    // number: the curve's float arithmetic gives 7.9999995 for a key of 8, and a stat one low would be
+    // a plain error. The hair is 0.0001, or four float steps for values too large for that. Not a
+    // number reads 0; beyond the 32-bit range, the nearest end of it.
+    static std::int32_t Whole(float value);
     // The time of the last key (the highest level of a level curve); 0 for an empty curve.
     float LastKeyTime() const;
     const std::vector<Keyframe>& Keys() const { return keys; }

@@ -13,13 +13,9 @@ using StandardAssets::SA;
 
 namespace {
 
-// A cost is the curve truncated toward zero; a broken value reads 0 or the nearest end of the range.
+// A cost is the whole number the curve gives (engine::Curve::Whole).
 std::int32_t CostAt(const engine::Curve& curve, int level) {
-    const float v = std::trunc(curve.Evaluate(static_cast<float>(level)));
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-    if (v < -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
+    return curve.EvaluateWhole(static_cast<float>(level));
 }
 
 void SetActive(const engine::Ref<engine::SceneObject>& o, bool active) {

@@ -38,9 +38,7 @@ void PlayerBase::ChangeView() {
 
 void PlayerBase::UpdateStats(const engine::Curve& healthUpgradeCurve) {
     const int level = SA::SaveData ? SA::SaveData->healthLevel : 0;
-    const float full = healthUpgradeCurve.Evaluate(static_cast<float>(level));
-    SetFullHealth(std::isfinite(full) ? static_cast<int>(std::clamp(full, -2147483648.0f, 2147483520.0f))
-                                      : 0);
+    SetFullHealth(healthUpgradeCurve.EvaluateWhole(static_cast<float>(level)));
 }
 
 void PlayerBase::SetFullHealth(int fullHealth) {

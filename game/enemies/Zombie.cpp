@@ -16,13 +16,9 @@ namespace {
 float AtLevel(const engine::Curve& curve) {
     return curve.Evaluate(static_cast<float>(SA::GetLevel()));
 }
-
-// Truncated toward zero, kept inside the 32-bit range (not a number gives 0).
-int Truncate(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
-    if (value < -2147483648.0f) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
+// An integer stat: the whole number the curve gives there.
+int WholeAtLevel(const engine::Curve& curve) {
+    return curve.EvaluateWhole(static_cast<float>(SA::GetLevel()));
 }
 
 } // namespace
@@ -51,7 +47,7 @@ void Zombie::FullHealthOnce() {
     // A hit in the frame of the spawn, before the first frame, meets full health too.
     if (healthSet) return;
     healthSet = true;
-    health = Truncate(AtLevel(healthCurve));
+    health = WholeAtLevel(healthCurve);
 }
 
 int Zombie::Health() {
@@ -65,7 +61,7 @@ void Zombie::SetHealth(int value) {
 }
 
 int Zombie::Damage() const {
-    return Truncate(AtLevel(damageCurve));
+    return WholeAtLevel(damageCurve);
 }
 float Zombie::Speed() const {
     return AtLevel(speedCurve);
@@ -74,7 +70,7 @@ float Zombie::AttackSpeed() const {
     return AtLevel(attackSpeedCurve);
 }
 int Zombie::Reward() const {
-    return Truncate(AtLevel(rewardCurve));
+    return WholeAtLevel(rewardCurve);
 }
 
 void Zombie::Die(DeathType deathType) {

@@ -82,7 +82,7 @@ void Player::UpdateStats() {
     const StandardAssets::SaveData fresh;
     const StandardAssets::SaveData& save = SA::SaveData ? *SA::SaveData : fresh;
     if (const engine::Curve* c = DamageCurve())
-        damage = static_cast<std::int32_t>(c->Evaluate(static_cast<float>(save.damageLevel)));
+        damage = c->EvaluateWhole(static_cast<float>(save.damageLevel));
     if (const engine::Curve* c = SpeedCurve()) speed = c->Evaluate(static_cast<float>(save.speedLevel));
 
     if (firstStateUpdate) {

@@ -148,6 +148,35 @@ TEST(Curve, BadJsonNamesTheKey) {
     }
 }
 
+TEST(Curve, WholeNumbersTruncateButAFloatHairBelowAWholeNumberCountsWhole) {
+    struct Case {
+        float value;
+        std::int32_t whole;
+    };
+    const Case cases[] = {
+        {7.9999995f, 8},
+        {8.0f, 8},
+        {8.00001f, 8},
+        {7.9f, 7},
+        {7.99f, 7},
+        {-2.9999998f, -3},
+        {-2.5f, -2},
+        {0.99995f, 1},
+        {0.9998f, 0},
+        {1e6f - 0.0625f, 1000000},
+        {1e6f - 0.5f, 999999},
+        {3e9f, 2147483647},
+        {-3e9f, -2147483647 - 1},
+        {std::nanf(""), 0},
+        {INFINITY, 2147483647},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Curve::Whole(c.value), c.whole) << c.value;
+    // A straight line between whole values meets the whole numbers between them.
+    const Curve line = Curve::Linear(0, 3, 20, 15);
+    for (int level = 0; level <= 20; level += 5)
+        EXPECT_EQ(line.EvaluateWhole(level), 3 + level * 12 / 20) << level;
+}
+
 TEST(Curve, JsonRoundTripWritesEveryTangent) {
     const Curve curve({Keyframe{0, 0.1f, 0, 0.5f}, Keyframe{2, 1, 0.25f, -3}});
     EXPECT_EQ(curve.ToJson().dump(), R"({"keys":[[0.0,0.1,0.0,0.5],[2.0,1.0,0.25,-3.0]]})");

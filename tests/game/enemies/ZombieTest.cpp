@@ -1,6 +1,9 @@
 // Zombies: their variants and stats, hits and death, the coins of a kill, and the attack event.
 #include "EnemyWorld.h"
 
+#include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -10,10 +13,10 @@
 #include "engine/core/Curve.h"
 #include "engine/core/VectorMath.h"
 #include "engine/navigation/NavigationAgent.h"
-#include "game/player/Player.h"
-#include "game/player/Car.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "game/player/Car.h"
+#include "game/player/Player.h"
 
 using StandardAssets::SA;
 using Type = ZombieController::ZombieType;
@@ -65,6 +68,35 @@ TEST_F(Zombies, StatsAreTheirCurvesAtTheLevelsWonSoFarTruncatedForWholeNumbers) 
         EXPECT_NEAR(v.Speed(), c.speed, 1e-5f) << c.level;
         EXPECT_NEAR(v.AttackSpeed(), c.attackSpeed, 1e-5f) << c.level;
     }
+}
+
+TEST_F(Zombies, TheShippedStraightLineStatsAreNeverCutOneBelowAWholeNumber) {
+    // Float arithmetic gives 5.9999995 where the line through (0, 3) and (20, 15) is 6 at level 5.
+    ZombieController& z = SpawnZombie();
+    int wholeCases = 0;
+    for (const auto& variant : z.zombies) {
+        Zombie& v = *variant;
+        const auto damage = [](Zombie& zombie) { return zombie.Damage(); };
+        const auto reward = [](Zombie& zombie) { return zombie.Reward(); };
+        const std::pair<const char*, std::function<int(Zombie&)>> stats[] = {{"damage", damage},
+                                                                             {"reward", reward}};
+        const engine::Curve* curves[] = {&v.damageCurve, &v.rewardCurve};
+        for (int s = 0; s < 2; ++s) {
+            const auto& keys = curves[s]->Keys();
+            ASSERT_EQ(keys.size(), 2u) << stats[s].first;
+            for (int level = 0; level <= 20; ++level) {
+                const double exact = keys[0].value + (static_cast<double>(keys[1].value) - keys[0].value) *
+                                                         (level - keys[0].time) /
+                                                         (keys[1].time - keys[0].time);
+                if (std::abs(exact - std::round(exact)) > 1e-6) continue;
+                ++wholeCases;
+                SA::SaveData->level = level;
+                EXPECT_EQ(stats[s].second(v), static_cast<int>(std::round(exact)))
+                    << stats[s].first << " at level " << level;
+            }
+        }
+    }
+    EXPECT_GT(wholeCases, 20);
 }
 
 TEST_F(Zombies, HitsLowerHealthAndTheHitThatReachesZeroKills) {
