@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/VectorMath.h"
 #include "game/player/Rotations.h"
+#include "game/ui/ConditionalHideAttribute.h"
 
 engine::Ref<CameraController> CameraController::scr;
 
@@ -26,10 +27,13 @@ void CameraController::Fields(engine::FieldList<CameraController>& f) {
         .Add("speed", &CameraController::speed)
         .Add("limitX", &CameraController::limitX)
         .Add("xLimit", &CameraController::xLimit)
+        .With(StandardAssets::ConditionalHideAttribute("limitX", true))
         .Add("limitY", &CameraController::limitY)
         .Add("yLimit", &CameraController::yLimit)
+        .With(StandardAssets::ConditionalHideAttribute("limitY", true))
         .Add("limitZ", &CameraController::limitZ)
-        .Add("zLimit", &CameraController::zLimit);
+        .Add("zLimit", &CameraController::zLimit)
+        .With(StandardAssets::ConditionalHideAttribute("limitZ", true));
 }
 
 void CameraController::OnCreate() {

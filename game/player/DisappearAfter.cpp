@@ -7,13 +7,18 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/RigidBody.h"
+#include "game/ui/ConditionalHideAttribute.h"
 
 void DisappearAfter::Fields(engine::FieldList<DisappearAfter>& f) {
     f.Add("runOnEnable", &DisappearAfter::runOnEnable)
         .Add("delay", &DisappearAfter::delay)
+        .With(StandardAssets::ConditionalHideAttribute("runOnEnable", true))
         .Add("hasRagdoll", &DisappearAfter::hasRagdoll)
+        .With(StandardAssets::ConditionalHideAttribute("runOnEnable", true))
         .Add("shrink", &DisappearAfter::shrink)
+        .With(StandardAssets::ConditionalHideAttribute("runOnEnable", true))
         .Add("shrinkTime", &DisappearAfter::shrinkTime)
+        .With(StandardAssets::ConditionalHideAttribute("shrink", true))
         .Add("pivot", &DisappearAfter::pivot);
 }
 

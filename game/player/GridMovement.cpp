@@ -9,6 +9,7 @@
 #include "game/core/SA.h"
 #include "game/player/Player.h"
 #include "game/core/GameSounds.h"
+#include "game/ui/ConditionalHideAttribute.h"
 
 using StandardAssets::SA;
 
@@ -26,6 +27,7 @@ void GridMovement::Fields(engine::FieldList<GridMovement>& f) {
         .Add("redirect", &GridMovement::redirect)
         .Add("withoutRelease", &GridMovement::withoutRelease)
         .Add("minRedirectDistance", &GridMovement::minRedirectDistance)
+        .With(StandardAssets::ConditionalHideAttribute("redirect", true))
         .Add("moving", &GridMovement::moving)
         .Add("swipeCheck", &GridMovement::swipeCheck);
 }

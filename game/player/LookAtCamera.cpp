@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "game/player/CameraController.h"
 #include "game/player/Rotations.h"
+#include "game/ui/ConditionalHideAttribute.h"
 
 void LookAtCamera::Fields(engine::FieldList<LookAtCamera>& f) {
     f.Add("updateType", &LookAtCamera::updateType)
@@ -17,7 +18,8 @@ void LookAtCamera::Fields(engine::FieldList<LookAtCamera>& f) {
         .Add("y", &LookAtCamera::y)
         .Add("z", &LookAtCamera::z)
         .Add("smooth", &LookAtCamera::smooth)
-        .Add("speed", &LookAtCamera::speed);
+        .Add("speed", &LookAtCamera::speed)
+        .With(StandardAssets::ConditionalHideAttribute("smooth", true));
 }
 
 void LookAtCamera::OnStart() {

@@ -1,10 +1,18 @@
 // The input scale factors, and the field annotation the developer inspector reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Screen.h"
+#include "game/player/CameraController.h"
+#include "game/player/DisappearAfter.h"
+#include "game/player/GridManager.h"
+#include "game/player/GridMovement.h"
+#include "game/player/LookAtCamera.h"
 #include "game/ui/AnimationPopup.h"
 #include "game/ui/AnimationPopupList.h"
 #include "game/ui/ConditionalHideAttribute.h"
@@ -107,6 +115,60 @@ TEST(ConditionalHide, ABreakpointFlagShowsOnlyInTheResumingModeOfItsList) {
     const Scope popupScope[] = {{&engine::FieldsOf<AnimationPopup>(), &popup}};
     EXPECT_EQ(ConditionalHideAttribute::ShownFields(popupScope),
               (std::vector<std::string>{"reverse", "ownCurve"}));
+}
+
+// The game's own records hide a field while the flag it depends on is off.
+template <class T>
+std::vector<std::string> Shown(const T& record) {
+    const Scope scopes[] = {{&engine::FieldsOf<T>(), &record}};
+    return ConditionalHideAttribute::ShownFields(scopes);
+}
+template <class T>
+std::vector<std::string> Hidden(const T& record) {
+    std::vector<std::string> hidden;
+    const auto shown = Shown(record);
+    for (const auto& field : engine::FieldsOf<T>().fields)
+        if (std::find(shown.begin(), shown.end(), field.name) == shown.end()) hidden.push_back(field.name);
+    return hidden;
+}
+
+TEST(ConditionalHide, TheGamesRecordsHideTheFieldsOfAFlagThatIsOff) {
+    using Names = std::vector<std::string>;
+    engine::Engine eng;
+    engine::SceneObject& holder = eng.CreateObject("Inspected");
+    holder.SetActive(false); // nothing runs: only the fields are read
+    auto& grid = holder.AddComponent<GridManager>();
+    auto& movement = holder.AddComponent<GridMovement>();
+    auto& rig = holder.AddComponent<CameraController>();
+    auto& disappear = holder.AddComponent<DisappearAfter>();
+    auto& look = holder.AddComponent<LookAtCamera>();
+
+    grid.surroundingWalls = false;
+    EXPECT_EQ(Hidden(grid), (Names{"back", "left", "right", "front", "hideBackWalls", "hideLeftWalls",
+                                   "hideRightWalls", "hideFrontWalls"}));
+    grid.surroundingWalls = true;
+    EXPECT_EQ(Hidden(grid), Names{});
+
+    movement.redirect = false;
+    EXPECT_EQ(Hidden(movement), Names{"minRedirectDistance"});
+    movement.redirect = true;
+    EXPECT_EQ(Hidden(movement), Names{});
+
+    rig.limitX = rig.limitZ = false;
+    rig.limitY = true;
+    EXPECT_EQ(Hidden(rig), (Names{"xLimit", "zLimit"}));
+
+    disappear.runOnEnable = false;
+    disappear.shrink = true;
+    EXPECT_EQ(Hidden(disappear), (Names{"delay", "hasRagdoll", "shrink"}));
+    disappear.runOnEnable = true;
+    disappear.shrink = false;
+    EXPECT_EQ(Hidden(disappear), Names{"shrinkTime"});
+
+    look.smooth = false;
+    EXPECT_EQ(Hidden(look), Names{"speed"});
+    look.smooth = true;
+    EXPECT_EQ(Hidden(look), Names{});
 }
 
 // A record with a few governing flags for the combinations.
