@@ -26,7 +26,11 @@ public:
             co_await engine::NextFrame{};
         }
     }
-    void Mark() { firedAt.push_back(engine::Time::FrameCount()); }
+    void Mark() {
+        firedAt.push_back(engine::Time::FrameCount());
+        if (marks) ++*marks;
+    }
+    int* marks = nullptr; // counts the marks outside the component, to be read after it is gone
 };
 
 TEST(Routine, RealTimeWaitEndsAtTheFirstFrameAtOrAfterItsTime) {
@@ -72,12 +76,18 @@ TEST(Routine, StopsWhenItsObjectIsDeactivatedButDelayedCallsGoOn) {
 
 TEST(Routine, DelayedCallsDieWithTheirComponent) {
     engine::Engine engine;
+    int destroyedMarks = 0, livingMarks = 0;
     auto& o = engine.CreateObject("w");
     auto& w = o.AddComponent<Waiter>();
+    w.marks = &destroyedMarks;
     w.Invoke(&Waiter::Mark, 0.1f);
+    auto& living = engine.CreateObject("living").AddComponent<Waiter>();
+    living.marks = &livingMarks;
+    living.Invoke(&Waiter::Mark, 0.1f);
     engine::Destroy(o);
-    for (int i = 0; i < 30; ++i) engine.RunFrame(kDt); // would crash or fire on a dead component
-    SUCCEED();
+    for (int i = 0; i < 30; ++i) engine.RunFrame(kDt);
+    EXPECT_EQ(destroyedMarks, 0);
+    EXPECT_EQ(livingMarks, 1);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The level-run state of the facade, the saved progress it writes, and its small services.
 #include "tests/support/GameFixture.h"
 
+#include "engine/core/Time.h"
+
 #include <functional>
 
 #include <sys/stat.h>
@@ -62,6 +64,22 @@ TEST_F(LevelRun, AWinRaisesTheLevelOnceSavesItAndShowsTheWinPanelASecondLater) {
     EXPECT_TRUE(PanelActive("Win"));
     EXPECT_FALSE(PanelActive("Game"));
     EXPECT_TRUE(PanelActive("Coins"));
+}
+
+TEST_F(LevelRun, TheWinPanelWaitsOneSecondOfRealTimeWhateverTheTimeScale) {
+    for (const float scale : {0.0f, 0.25f, 4.0f}) {
+        SetUp();
+        ToGameScene();
+        SA::StartGame(true);
+        engine::Time::SetTimeScale(scale);
+        SA::EndGame(true, 1, false, true);
+        RunFrames(59);
+        EXPECT_FALSE(PanelActive("Win")) << "time scale " << scale;
+        RunFrames(1);
+        EXPECT_TRUE(PanelActive("Win")) << "time scale " << scale;
+        engine::Time::SetTimeScale(1);
+        TearDown();
+    }
 }
 
 TEST_F(LevelRun, ALossShowsTheLosePanelAtOnceAndWritesNothing) {

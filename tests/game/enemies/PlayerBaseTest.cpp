@@ -1,6 +1,9 @@
 // The player's base: hits, the fatal hit that loses the level, full health from the upgrade, and its bar.
 #include "EnemyWorld.h"
 
+#include <string>
+#include <vector>
+
 #include "engine/canvas/Image.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Time.h"
@@ -27,6 +30,30 @@ TEST_F(Base, HitsOfThirtyOnAHundredShowSeventyFortyTenThenZeroAndLoseTheLevel) {
     base.GetDamage(30);
     EXPECT_EQ(base.Health(), -20);
     EXPECT_EQ(healthText->text, "0");
+}
+
+TEST_F(Base, AHitThatLeavesExactlyZeroLosesAndOneLeftPlaysOn) {
+    struct Case {
+        std::vector<int> hits;
+        int health;
+        bool lost;
+    };
+    const Case cases[] = {
+        {{99}, 1, false},
+        {{99, 1}, 0, true},
+        {{100}, 0, true},
+        {{40, 40, 20}, 0, true},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        PlayerBase& base = MakeBase(100);
+        for (const int hit : c.hits) base.GetDamage(hit);
+        EXPECT_EQ(base.Health(), c.health) << c.hits.size() << " hits";
+        EXPECT_EQ(SA::IsGame(), !c.lost) << "health " << c.health;
+        EXPECT_EQ(manager->UpdateCheck(), !c.lost) << "health " << c.health;
+        EXPECT_EQ(healthText->text, std::to_string(c.health));
+    }
 }
 
 TEST_F(Base, HitsBeforePlayChangeNothing) {
