@@ -48,15 +48,17 @@ int RunHeadless(const Options& options, const GameHooks& hooks, InputRecording* 
     }
     engine.Scenes().SetBuildScenes(hooks.buildScenes);
     if (!engine.Scenes().LoadSceneNow(0)) {
-        std::fprintf(stderr, "vantro: cannot load the boot scene from %s\n", Resources::ContentRoot().c_str());
+        std::fprintf(stderr, "vantro: cannot load the boot scene from %s\n",
+                     Resources::ContentRoot().c_str());
         return 1;
     }
     // Without a limit a headless run plays one minute; with a screenshot, until it is written.
     const double seconds = options.seconds ? *options.seconds : (options.levels ? 1e9 : 60.0);
-    long long frames = static_cast<long long>(std::llround(seconds / options.dt));
+    // Counted in doubles: a run of 1e308 seconds plays until stopped instead of overflowing the count.
+    double frames = std::round(seconds / options.dt);
     // A replay runs the recorded frames, each of its recorded length, unless a limit ends it sooner.
-    if (replay && !options.seconds) frames = replay->lastFrame;
-    for (long long f = 0; f < frames && !Application::QuitRequested(); ++f) {
+    if (replay && !options.seconds) frames = static_cast<double>(replay->lastFrame);
+    for (double f = 0; f < frames && !Application::QuitRequested(); ++f) {
         const long long frame = engine.clock().frame + 1;
         const double dt = replay ? replay->FrameLength(frame) : options.dt;
         if (replay) replay->FeedFrame(frame);
@@ -86,6 +88,8 @@ void WriteDump(const std::string& file) {
     nlohmann::json dump = DumpScenes();
     dump["layout"] = DumpLayout();
     out << dump.dump(1) << '\n';
+    out.close();
+    if (!out) Log::Error("Cannot write the dump to " + file + ": the write failed (a full disk?)");
 }
 
 int RunProgram(const Options& given, const GameHooks& hooks, const std::string& defaultContentDir) {
@@ -108,7 +112,8 @@ int RunProgram(const Options& given, const GameHooks& hooks, const std::string& 
         if (!replay->reachability.empty()) options.reachability = replay->reachability;
     }
     Resources::SetContentRoot(options.contentDir.empty() ? defaultContentDir : options.contentDir);
-    DataDirectory::Set(options.dataDir.empty() ? DataDirectory::Default() : std::filesystem::path(options.dataDir));
+    DataDirectory::Set(options.dataDir.empty() ? DataDirectory::Default()
+                                               : std::filesystem::path(options.dataDir));
     Screen::SetSize(options.screenWidth, options.screenHeight);
     if (options.safeArea) {
         const auto& a = *options.safeArea;

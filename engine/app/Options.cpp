@@ -54,6 +54,11 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
                 return false;
             }
             out = args[++i];
+            // An empty path would quietly mean the default (the player's real profile for --data-dir).
+            if (out.empty()) {
+                error = a + " needs a value, not an empty text";
+                return false;
+            }
             return true;
         };
         std::string v;
@@ -102,7 +107,7 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
                         ", not '" + v + "'";
                 return std::nullopt;
             }
-            if (a == "--dt") o.dt = d;
+            if (a == "--dt") o.dt = d, o.fixedStep = true;
             else if (a == "--seconds") o.seconds = d;
             else o.screenshotAt = d;
         } else if (a == "--levels") {
@@ -144,6 +149,15 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
         error = "--replay plays the recorded input alone: not with --input, --autoplay or --record";
         return std::nullopt;
     }
+    if (o.safeArea) {
+        const auto& r = *o.safeArea;
+        if (r[0] < 0 || r[1] < 0 || r[0] + r[2] > static_cast<float>(o.screenWidth) ||
+            r[1] + r[3] > static_cast<float>(o.screenHeight)) {
+            error = "--safe-area must lie inside the screen of " + std::to_string(o.screenWidth) + "x" +
+                    std::to_string(o.screenHeight) + " pixels";
+            return std::nullopt;
+        }
+    }
     if (!o.screenshot.empty() && !o.screenshotAt) {
         error = "--screenshot needs --at SECONDS";
         return std::nullopt;
@@ -156,7 +170,8 @@ const char* Options::Usage() {
            "  --headless              no window; fixed frame time; ends by itself\n"
            "  --data-dir DIR          the persistent data directory (save.data, analytics.jsonl)\n"
            "  --content DIR           the content root (default: the content shipped with the build)\n"
-           "  --dt S                  headless frame time in seconds (default 1/60)\n"
+           "  --dt S                  frame time in seconds (headless default 1/60); windowed, each\n"
+           "                          frame then steps the clocks by S, however long it really took\n"
            "  --seconds S             stop after S seconds (headless: frames x dt)\n"
            "  --levels N              stop after N finished level runs\n"
            "  --seed N                seed of the random generator\n"

@@ -13,6 +13,7 @@ struct Options {
     std::string dataDir;          // empty: the default data directory
     std::string contentDir;       // empty: the content shipped with the build
     double dt = 1.0 / 60.0;       // headless frame time, seconds
+    bool fixedStep = false;       // --dt was given: a windowed run steps its clocks by dt too
     std::optional<double> seconds; // stop after this much (headless: frames × dt)
     std::optional<int> levels;    // stop after this many finished level runs
     std::optional<unsigned long long> seed;

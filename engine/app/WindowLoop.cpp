@@ -148,7 +148,10 @@ int RunWindowed(const Options& options, const GameHooks& hooks, InputRecorder* r
             window->SetVSync(Application::VSyncCount());
 
             const auto now = Steady::now();
-            const double delta = std::chrono::duration<double>(now - last).count();
+            // With --dt every frame is one fixed step, so timed input and screenshots land on the same
+            // frames however busy the machine is.
+            const double delta =
+                options.fixedStep ? options.dt : std::chrono::duration<double>(now - last).count();
             last = now;
             if (script) script->FeedDue(engine.clock().realTime + delta, hooks.locate);
             if (hooks.beforeFrame) hooks.beforeFrame(engine.clock().realTime + delta);

@@ -33,7 +33,8 @@ bool PlainRelativeName(std::string_view name, std::string& why) {
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = name.find('/', start);
-        const std::string_view part = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
+        const std::string_view part =
+            name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
         if (part.empty() || part == "." || part == "..") {
             why = "the name leaves its folder or has an empty part";
             return false;
@@ -60,29 +61,83 @@ bool Inside(const fs::path& file, const fs::path& folder) {
 
 std::shared_ptr<const nlohmann::json> ReadJsonFile(const fs::path& file, const std::string& label,
                                                    std::string* error) {
+    std::error_code ec;
+    const auto status = fs::status(file, ec);
+    if (ec || !fs::exists(status)) {
+        if (error) *error = "Resource not found: " + label + " (" + file.string() + ")";
+        return nullptr;
+    }
+    if (!fs::is_regular_file(status)) {
+        if (error) *error = "Resource " + label + " is not a regular file (" + file.string() + ")";
+        return nullptr;
+    }
+    const auto size = fs::file_size(file, ec);
+    if (!ec && size > Resources::kMaxFileBytes) {
+        if (error)
+            *error = "Resource " + label + " is larger than " + std::to_string(Resources::kMaxFileBytes) +
+                     " bytes";
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        if (error) *error = "Resource not found: " + label + " (" + file.string() + ")";
+        if (error) *error = "Resource " + label + " cannot be read (" + file.string() + ")";
         return nullptr;
     }
     std::stringstream text;
     text << in.rdbuf();
+    return Resources::ParseJson(text.str(), label, error);
+}
+
+} // namespace
+
+std::shared_ptr<const nlohmann::json> Resources::ParseJson(std::string_view text, const std::string& label,
+                                                           std::string* error) {
+    if (text.size() > kMaxFileBytes) {
+        if (error)
+            *error = "Resource " + label + " is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        return nullptr;
+    }
+    // The parser itself keeps its own stack; the depth is checked as it goes so that a file nested too
+    // deep is refused before any loader walks it.
+    bool tooDeep = false;
+    const nlohmann::json::parser_callback_t limit = [&tooDeep](int depth, nlohmann::json::parse_event_t event,
+                                                               nlohmann::json&) {
+        if ((event == nlohmann::json::parse_event_t::object_start ||
+             event == nlohmann::json::parse_event_t::array_start) &&
+            depth >= kMaxNesting)
+            tooDeep = true;
+        return !tooDeep;
+    };
     try {
-        return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str()));
-    } catch (const nlohmann::json::parse_error& e) {
+        auto doc = nlohmann::json::parse(text.begin(), text.end(), limit);
+        if (tooDeep) {
+            if (error)
+                *error = "Resource " + label + " nests objects and lists more than " +
+                         std::to_string(kMaxNesting) + " deep";
+            return nullptr;
+        }
+        return std::make_shared<const nlohmann::json>(std::move(doc));
+    } catch (const nlohmann::json::exception& e) {
+        // Every error of the parser, also a number too large for a double (out_of_range).
         if (error) *error = "Resource " + label + " is not valid JSON: " + e.what();
         return nullptr;
     }
 }
 
-} // namespace
+std::string Resources::AssetClass(const nlohmann::json& doc) {
+    if (!doc.is_object()) return {};
+    const auto asset = doc.find("asset");
+    return asset != doc.end() && asset->is_string() ? asset->get<std::string>() : std::string();
+}
 
 void Resources::SetContentRoot(const fs::path& root) {
     State().root = root;
     State().cache.clear();
 }
 
-const fs::path& Resources::ContentRoot() { return State().root; }
+const fs::path& Resources::ContentRoot() {
+    return State().root;
+}
 
 std::optional<fs::path> Resources::FileOf(std::string_view name, std::string* error) {
     return FileOf(name, ".json", error);
@@ -97,7 +152,8 @@ std::optional<fs::path> Resources::FileOf(std::string_view name, std::string_vie
     const fs::path folder = State().root / "resources";
     fs::path file = folder / fs::path(std::string(name) + std::string(extension));
     if (!Inside(file, folder)) {
-        if (error) *error = "Resource name '" + std::string(name) + "' refused: it leads outside the resources";
+        if (error)
+            *error = "Resource name '" + std::string(name) + "' refused: it leads outside the resources";
         return std::nullopt;
     }
     return file;
@@ -120,7 +176,8 @@ std::shared_ptr<const nlohmann::json> Resources::LoadJson(std::string_view name,
     return doc;
 }
 
-std::shared_ptr<const nlohmann::json> Resources::LoadContentFile(std::string_view relativePath, std::string* error) {
+std::shared_ptr<const nlohmann::json> Resources::LoadContentFile(std::string_view relativePath,
+                                                                 std::string* error) {
     auto& cache = State().cache;
     const std::string key = "content/" + std::string(relativePath);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
@@ -131,7 +188,8 @@ std::shared_ptr<const nlohmann::json> Resources::LoadContentFile(std::string_vie
     }
     const fs::path file = State().root / fs::path(std::string(relativePath));
     if (!Inside(file, State().root)) {
-        if (error) *error = "Content file '" + std::string(relativePath) + "' refused: it leads outside the content";
+        if (error)
+            *error = "Content file '" + std::string(relativePath) + "' refused: it leads outside the content";
         return nullptr;
     }
     auto doc = ReadJsonFile(file, std::string(relativePath), error);
@@ -139,6 +197,8 @@ std::shared_ptr<const nlohmann::json> Resources::LoadContentFile(std::string_vie
     return doc;
 }
 
-void Resources::ClearCache() { State().cache.clear(); }
+void Resources::ClearCache() {
+    State().cache.clear();
+}
 
 } // namespace engine

@@ -379,6 +379,14 @@ NavigationBuildResult BuildNavMesh(const std::vector<NavigationBox>& boxes,
         result.error = "the ground spans more height than the cellHeight allows";
         return result;
     }
+    // Measured in doubles first: a grid side past the int range would overflow Recast's own count.
+    const double sideX = (static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs;
+    const double sideZ = (static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs;
+    if (!std::isfinite(sideX) || !std::isfinite(sideZ) ||
+        sideX * sideZ > static_cast<double>(kMaxSurfaceCells)) {
+        result.error = "the surface is too large for the cellSize";
+        return result;
+    }
     int gw = 0, gh = 0;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
     if (static_cast<long long>(gw) * gh > kMaxSurfaceCells) {

@@ -124,6 +124,21 @@ NavigationBuildSettings NavigationSurface::Settings() const {
     return s;
 }
 
+namespace {
+// Every side and every coordinate of a collider the surface takes, in metres: far beyond any level, and
+// far within what the surface's grid can count.
+constexpr float kMaxColliderMetres = 100000.0f;
+
+bool WithinLimits(const glm::mat4& box) {
+    for (int column = 0; column < 4; ++column) {
+        const glm::vec3 v(box[column]);
+        for (int i = 0; i < 3; ++i)
+            if (!std::isfinite(v[i]) || std::abs(v[i]) > kMaxColliderMetres) return false;
+    }
+    return true;
+}
+} // namespace
+
 std::vector<NavigationBox> NavigationSurface::CollectGeometry() const {
     std::vector<NavigationBox> boxes;
     const auto walkMask = static_cast<unsigned>(walkableLayers);
@@ -139,7 +154,15 @@ std::vector<NavigationBox> NavigationSurface::CollectGeometry() const {
         const Transform& t = c->transform();
         const glm::mat4 at = t.LocalToWorld() * glm::translate(glm::mat4(1.0f), c->center);
         if (const auto* box = dynamic_cast<const BoxCollider*>(c)) {
-            boxes.push_back({at * glm::scale(glm::mat4(1.0f), box->size), !obstacle});
+            const glm::mat4 placed = at * glm::scale(glm::mat4(1.0f), box->size);
+            if (!WithinLimits(placed)) {
+                Log::Error("NavigationSurface '" + sceneObject().name + "': the box collider of '" +
+                           c->sceneObject().name + "' is larger or farther than " +
+                           std::to_string(static_cast<int>(kMaxColliderMetres)) +
+                           " m (or not a number); it is left out of the surface");
+                continue;
+            }
+            boxes.push_back({placed, !obstacle});
         } else if (!obstacle) {
             continue; // only boxes are ground
         } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(c)) {

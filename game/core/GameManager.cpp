@@ -1,6 +1,5 @@
 #include "game/core/GameManager.h"
 
-
 #include "engine/core/Time.h"
 #include "engine/platform/AnalyticsClient.h"
 #include "engine/platform/Input.h"
@@ -42,7 +41,9 @@ void GameManager::Fields(engine::FieldList<GameManager>& f) {
         .Add("uiCamera", &GameManager::uiCamera);
 }
 
-void GameManager::OnCreate() { instance = this; }
+void GameManager::OnCreate() {
+    instance = this;
+}
 
 void GameManager::OnStart() {
     if (LevelSpawnManager* levels = LevelSpawnManager::scr.Get()) levels->Spawn();
@@ -102,7 +103,7 @@ void GameManager::Lose() {
 
 void GameManager::EventLevelStart() {
     const LevelNumbers n = Numbers();
-    if (SA::SaveData) SA::SaveData->levelStarts += 1;
+    if (SA::SaveData) SA::SaveData->levelStarts = StandardAssets::SaveData::Add(SA::SaveData->levelStarts, 1);
     engine::EventParameters infos;
     infos.Set("level_number", n.number);
     infos.Set("level_name", n.name);

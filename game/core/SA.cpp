@@ -52,7 +52,7 @@ void SA::EndGame(bool win, float delay, bool forceEnd, bool openPanel) {
     _lastRunWon = win;
     engine::Log::Trace(win ? "level end win" : "level end lose");
     if (win) {
-        if (SaveData) SaveData->level += 1;
+        if (SaveData) SaveData->level = StandardAssets::SaveData::Add(SaveData->level, 1);
         Save();
     }
     if (openPanel) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -61,7 +62,7 @@ void SA::Hide::LoadSettingsData() {
         auto doc = engine::Resources::LoadJson("SettingsData", &error);
         if (!doc) {
             engine::Log::Error("SA: " + error + "; the default settings are used");
-        } else if (doc->is_object() && doc->value("asset", "") == "SettingsData") {
+        } else if (engine::Resources::AssetClass(*doc) == "SettingsData") {
             std::vector<std::string> errors;
             if (auto fields = doc->find("fields"); fields != doc->end())
                 engine::ReadRecord(*fields, *settings, "SettingsData", errors);
@@ -70,6 +71,19 @@ void SA::Hide::LoadSettingsData() {
         }
     }
     if (forceDevelopment) settings->releaseSettings.buildType = SettingsData::ReleaseSettings::BuildType::development;
+    // A fade longer than a minute (or negative, or not a number) would hold the screen without a word.
+    constexpr float kMaxFadeSeconds = 60;
+    const SettingsData::OtherSettings defaults;
+    const auto checkTiming = [&](float& value, float fallback, const char* name) {
+        if (std::isfinite(value) && value >= 0 && value <= kMaxFadeSeconds) return;
+        engine::Log::Warning("SA: otherSettings." + std::string(name) + " " + std::to_string(value) +
+                             " is outside 0 to " + std::to_string(static_cast<int>(kMaxFadeSeconds)) +
+                             " seconds (resource SettingsData); the default " + std::to_string(fallback) +
+                             " is used");
+        value = fallback;
+    };
+    checkTiming(settings->otherSettings.fadeTime, defaults.fadeTime, "fadeTime");
+    checkTiming(settings->otherSettings.imageFadeInTime, defaults.imageFadeInTime, "imageFadeInTime");
     SA::Settings = std::move(settings);
 }
 

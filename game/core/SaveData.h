@@ -21,11 +21,18 @@ public:
     bool tutorial2Learned = false;
     bool tutorial3Learned = false;
 
+    // A counter of the record changed by `by`, held at the 32-bit limits instead of wrapping round:
+    // a balance at the top stays at the top, it never turns into a debt.
+    static int Add(int counter, int by) {
+        const long long sum = static_cast<long long>(counter) + by;
+        return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum);
+    }
+
     static constexpr std::size_t kStreamSize = 311;
     std::vector<std::uint8_t> ToBytes() const; // exactly the 311-byte stream
     struct ReadResult; // defined below: it holds a SaveData, which is complete only there
     static ReadResult FromBytes(std::span<const std::uint8_t> bytes);
-    bool operator==(const SaveData &) const = default;
+    bool operator==(const SaveData&) const = default;
 };
 
 struct SaveData::ReadResult {

@@ -33,9 +33,8 @@ void UIController::OnUpdate() {
 
 void UIController::UpdateMoney(int value) {
     if (!SA::SaveData) SA::SaveData = std::make_shared<StandardAssets::SaveData>();
-    // No bounds: callers test affordability before they spend. Wraps like the 32-bit balance it is.
-    SA::SaveData->coins =
-        static_cast<int>(static_cast<unsigned>(SA::SaveData->coins) + static_cast<unsigned>(value));
+    // Callers test affordability before they spend; the balance stops at the 32-bit limits.
+    SA::SaveData->coins = StandardAssets::SaveData::Add(SA::SaveData->coins, value);
     if (coinText) coinText->text = std::to_string(SA::SaveData->coins);
     if (moneyObserver) moneyObserver(value);
     // An open tower market switches its buy button at once.

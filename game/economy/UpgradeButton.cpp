@@ -42,13 +42,16 @@ void UpgradeButton::UpdateButton() {
         const engine::Curve* price = nullptr;
         switch (type) {
         case ButtonType::Health:
-            level = save.healthLevel, upgrade = &c->healthUpgradeCurve, price = &c->healthCostCurve;
+            level = UpgradeController::PlayLevel(0), upgrade = &c->healthUpgradeCurve,
+            price = &c->healthCostCurve;
             break;
         case ButtonType::Damage:
-            level = save.damageLevel, upgrade = &c->damageUpgradeCurve, price = &c->damageCostCurve;
+            level = UpgradeController::PlayLevel(1), upgrade = &c->damageUpgradeCurve,
+            price = &c->damageCostCurve;
             break;
         case ButtonType::Speed:
-            level = save.speedLevel, upgrade = &c->speedUpgradeCurve, price = &c->speedCostCurve;
+            level = UpgradeController::PlayLevel(2), upgrade = &c->speedUpgradeCurve,
+            price = &c->speedCostCurve;
             break;
         }
         // A type outside the three keeps the values of the last refresh.

@@ -1,6 +1,8 @@
 #include "game/economy/UpgradeController.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -72,13 +74,13 @@ void UpgradeController::Upgrade(int button) {
     }
     switch (button) {
     case 0:
-        ++save.healthLevel;
+        save.healthLevel = StandardAssets::SaveData::Add(save.healthLevel, 1);
         break;
     case 1:
-        ++save.damageLevel;
+        save.damageLevel = StandardAssets::SaveData::Add(save.damageLevel, 1);
         break;
     case 2:
-        ++save.speedLevel;
+        save.speedLevel = StandardAssets::SaveData::Add(save.speedLevel, 1);
         break;
     default:
         break;
@@ -92,6 +94,32 @@ void UpgradeController::Upgrade(int button) {
 void UpgradeController::UpdateButtons() {
     for (const auto& b : upgradeButtons)
         if (UpgradeButton* button = b.Get()) button->UpdateButton();
+}
+
+int UpgradeController::PlayLevel(int which) {
+    static const char* const kNames[] = {"healthLevel", "damageLevel", "speedLevel"};
+    if (which < 0 || which > 2 || !SA::SaveData) return 0;
+    const StandardAssets::SaveData& save = *SA::SaveData;
+    const int saved = which == 0 ? save.healthLevel : which == 1 ? save.damageLevel : save.speedLevel;
+    int highest = kMaxLevelWithoutCurve;
+    if (const UpgradeController* c = scr.Get()) {
+        const engine::Curve& curve = which == 0   ? c->healthUpgradeCurve
+                                     : which == 1 ? c->damageUpgradeCurve
+                                                  : c->speedUpgradeCurve;
+        if (!curve.Empty()) {
+            const float last = curve.LastKeyTime();
+            highest = std::isfinite(last) ? static_cast<int>(std::clamp(last, 0.0f, 1e6f)) : 0;
+        }
+    }
+    const int played = std::clamp(saved, 0, highest);
+    static bool warned[3] = {};
+    if (played != saved && !warned[which]) {
+        warned[which] = true;
+        engine::Log::Warning("SA: The saved " + std::string(kNames[which]) + " " + std::to_string(saved) +
+                             " is outside the upgrade's levels 0 to " + std::to_string(highest) + "; level " +
+                             std::to_string(played) + " is played, and the save file keeps its value");
+    }
+    return played;
 }
 
 void UpgradeController::UpdateStats() {

@@ -34,6 +34,13 @@ public:
     // The car and then the base take the saved levels.
     void UpdateStats();
 
+    // Highest level any upgrade is played at when no upgrade curve says otherwise.
+    static constexpr int kMaxLevelWithoutCurve = 1000;
+    // The saved level of upgrade `which` (0 health, 1 damage, 2 speed) as play uses it: within 0 and the
+    // upgrade curve's last key. A saved value outside is played at the nearest end, with one warning per
+    // upgrade; the record keeps what it holds.
+    static int PlayLevel(int which);
+
     static void Fields(engine::FieldList<UpgradeController>& f);
 
     void OnCreate() override;

@@ -41,6 +41,48 @@ void Level::Fields(engine::FieldList<Level>& f) {
         .Add("tutorial", &Level::tutorial);
 }
 
+void Level::CheckWaveData() {
+    const std::string level = "Level '" + sceneObject().name + "'";
+    if (firstWaveDelay < 0)
+        engine::Log::Warning(level + ": firstWaveDelay " + std::to_string(firstWaveDelay) +
+                             " is negative; spawning starts at once");
+    if (timeBetweenWaves < 0)
+        engine::Log::Warning(level + ": timeBetweenWaves " + std::to_string(timeBetweenWaves) +
+                             " is negative; the next wave follows at once");
+    std::size_t total = 0;
+    bool overLevel = false;
+    for (const auto& base : zombieBases) {
+        for (std::size_t w = 0; w < base->waves.size(); ++w) {
+            auto& entries = base->waves[w].enemies;
+            for (std::size_t e = 0; e < entries.size(); ++e) {
+                Enemy& entry = entries[e];
+                const std::string where = level + ", base '" + base->sceneObject().name + "', wave " +
+                                          std::to_string(w) + ", entry " + std::to_string(e);
+                if (entry.spawnTime < 0)
+                    engine::Log::Warning(where + ": spawnTime " + std::to_string(entry.spawnTime) +
+                                         " is negative; it spawns every frame");
+                if (entry.count < 0) {
+                    engine::Log::Warning(where + ": count " + std::to_string(entry.count) +
+                                         " is negative; it spawns nothing");
+                    entry.count = 0;
+                } else if (entry.count > kMaxEnemiesPerEntry) {
+                    engine::Log::Error(where + ": count " + std::to_string(entry.count) + " is more than " +
+                                       std::to_string(kMaxEnemiesPerEntry) + "; the entry is refused");
+                    entry.count = 0;
+                } else if (total + static_cast<std::size_t>(entry.count) > kMaxZombiesPerLevel) {
+                    if (!overLevel)
+                        engine::Log::Error(where + ": the level would spawn more than " +
+                                           std::to_string(kMaxZombiesPerLevel) +
+                                           " zombies; this entry and the ones after it are refused");
+                    overLevel = true;
+                    entry.count = 0;
+                }
+                total += static_cast<std::size_t>(entry.count);
+            }
+        }
+    }
+}
+
 void Level::OnCreate() {
     scr = this;
 }
@@ -55,6 +97,7 @@ void Level::OnStart() {
     else if (!zombieBases.empty())
         engine::Log::Warning("Level '" + sceneObject().name + "' has no navMesh; its zombies cannot walk");
 
+    CheckWaveData();
     totalEnemyCountInWave = TotalEnemyCountInCurrentWave(0);
     maxWave = MaxWave();
 

@@ -36,6 +36,12 @@ public:
 
     static engine::Ref<Level> scr;
 
+    // Limits of the wave data, so that a slip of the designer cannot exhaust memory: one entry spawns
+    // at most kMaxEnemiesPerEntry zombies, a level at most kMaxZombiesPerLevel (each is pooled before
+    // play). Entries past them are refused with an error and spawn nothing.
+    static constexpr std::int32_t kMaxEnemiesPerEntry = 1000;
+    static constexpr std::size_t kMaxZombiesPerLevel = 5000;
+
     engine::Ref<engine::Transform> playerStart;              // where the car starts, and how it is turned
     engine::Ref<engine::NavigationSurface> navMesh;          // the surface the zombies walk on
     std::vector<engine::Ref<ZombieController>> aliveZombies; // spawned and alive, over all bases
@@ -67,6 +73,8 @@ public:
     void OnUpdate() override;
 
 private:
+    // Refuses wave data past the limits above and warns of negative counts and timings.
+    void CheckWaveData();
     int TotalEnemyCountInCurrentWave(int index) const;
     int MaxWave() const;
     void Win();

@@ -6,6 +6,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/SA.h"
+#include "game/economy/UpgradeController.h"
 #include "game/enemies/Healthbar.h"
 #include "game/core/GameSounds.h"
 
@@ -37,7 +38,7 @@ void PlayerBase::ChangeView() {
 }
 
 void PlayerBase::UpdateStats(const engine::Curve& healthUpgradeCurve) {
-    const int level = SA::SaveData ? SA::SaveData->healthLevel : 0;
+    const int level = UpgradeController::PlayLevel(0);
     SetFullHealth(healthUpgradeCurve.EvaluateWhole(static_cast<float>(level)));
 }
 

@@ -272,9 +272,13 @@ json MapBuilder::PutIntoLevel(const json* existing, const std::string& levelRoot
     }
     json doc = *existing;
     json& root = doc["objects"][0];
-    if (root.value("name", std::string()) != levelRoot) {
-        error =
-            "the level's root object is '" + root.value("name", std::string()) + "', not '" + levelRoot + "'";
+    // A name of another type reads as none rather than stopping the tool.
+    const auto nameOf = [](const json& o) {
+        const auto n = o.find("name");
+        return n != o.end() && n->is_string() ? n->get<std::string>() : std::string();
+    };
+    if (nameOf(root) != levelRoot) {
+        error = "the level's root object is '" + nameOf(root) + "', not '" + levelRoot + "'";
         return nullptr;
     }
     if (!root.contains("children")) root["children"] = json::array();
@@ -284,7 +288,7 @@ json MapBuilder::PutIntoLevel(const json* existing, const std::string& levelRoot
         return nullptr;
     }
     for (auto& child : children)
-        if (child.is_object() && child.value("name", std::string()) == "Map") {
+        if (child.is_object() && nameOf(child) == "Map") {
             child = map;
             return doc;
         }

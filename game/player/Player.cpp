@@ -81,19 +81,23 @@ void Player::UpdateStats() {
     if (!activeCar) return;
     const StandardAssets::SaveData fresh;
     const StandardAssets::SaveData& save = SA::SaveData ? *SA::SaveData : fresh;
+    // The levels within the upgrades' range, so that a damaged save cannot make the loop below endless.
+    const int healthLevel = SA::SaveData ? UpgradeController::PlayLevel(0) : save.healthLevel;
+    const int damageLevel = SA::SaveData ? UpgradeController::PlayLevel(1) : save.damageLevel;
+    const int speedLevel = SA::SaveData ? UpgradeController::PlayLevel(2) : save.speedLevel;
     if (const engine::Curve* c = DamageCurve())
-        damage = c->EvaluateWhole(static_cast<float>(save.damageLevel));
-    if (const engine::Curve* c = SpeedCurve()) speed = c->Evaluate(static_cast<float>(save.speedLevel));
+        damage = c->EvaluateWhole(static_cast<float>(damageLevel));
+    if (const engine::Curve* c = SpeedCurve()) speed = c->Evaluate(static_cast<float>(speedLevel));
 
     if (firstStateUpdate) {
-        if (save.healthLevel >= 1)
-            for (int k = 0; k <= save.healthLevel; ++k) ActivateHealthPart(k, false);
-        if (save.damageLevel >= 1) ActivateDamagePart(save.damageLevel, false);
-        if (save.speedLevel >= 1) ActivateSpeedPart(save.speedLevel, false);
+        if (healthLevel >= 1)
+            for (int k = 0; k <= healthLevel; ++k) ActivateHealthPart(k, false);
+        if (damageLevel >= 1) ActivateDamagePart(damageLevel, false);
+        if (speedLevel >= 1) ActivateSpeedPart(speedLevel, false);
     } else {
-        if (save.healthLevel != oldHealthLevel) ActivateHealthPart(save.healthLevel, true);
-        if (save.damageLevel != oldDamageLevel) ActivateDamagePart(save.damageLevel, true);
-        if (save.speedLevel != oldSpeedLevel) ActivateSpeedPart(save.speedLevel, true);
+        if (healthLevel != oldHealthLevel) ActivateHealthPart(healthLevel, true);
+        if (damageLevel != oldDamageLevel) ActivateDamagePart(damageLevel, true);
+        if (speedLevel != oldSpeedLevel) ActivateSpeedPart(speedLevel, true);
     }
     if (activeCar->carHighlight) activeCar->carHighlight->Refresh();
     firstStateUpdate = false;

@@ -1,5 +1,7 @@
 #include "game/ui/FontSettings.h"
 
+#include <cmath>
+
 #include "engine/core/Resources.h"
 
 namespace StandardAssets {
@@ -16,7 +18,7 @@ std::shared_ptr<const FontSettings> FontSettings::Load(std::string_view name,
         errors.push_back("font settings " + std::string(name) + ": " + error);
         return nullptr;
     }
-    if (!doc->is_object() || doc->value("asset", "") != "FontSettings") {
+    if (engine::Resources::AssetClass(*doc) != "FontSettings") {
         errors.push_back("font settings " + std::string(name) + ": not a FontSettings asset");
         return nullptr;
     }
@@ -24,6 +26,12 @@ std::shared_ptr<const FontSettings> FontSettings::Load(std::string_view name,
     settings->resourceName = std::string(name);
     if (auto fields = doc->find("fields"); fields != doc->end())
         engine::ReadRecord(*fields, *settings, name, errors);
+    // A negative or endless scale leaves every text of the style unreadable.
+    if (!std::isfinite(settings->fontScaleSize) || settings->fontScaleSize < 0) {
+        errors.push_back("font settings " + std::string(name) + ": fontScaleSize " +
+                         std::to_string(settings->fontScaleSize) + " is not a scale of 0 or more; 1 is used");
+        settings->fontScaleSize = 1;
+    }
     return settings;
 }
 

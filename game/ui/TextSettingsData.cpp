@@ -64,7 +64,7 @@ std::shared_ptr<const TextSettingsData> TextSettingsData::Load(std::string_view 
         errors.push_back("text styles " + std::string(name) + ": " + error);
         return nullptr;
     }
-    if (!doc->is_object() || doc->value("asset", "") != "TextSettingsData") {
+    if (engine::Resources::AssetClass(*doc) != "TextSettingsData") {
         errors.push_back("text styles " + std::string(name) + ": not a TextSettingsData asset");
         return nullptr;
     }

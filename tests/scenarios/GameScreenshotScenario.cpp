@@ -144,9 +144,11 @@ protected:
         return object && (*object)["activeInHierarchy"].get<bool>();
     }
 
+    // The window steps its clocks by whole frames of 1/60 s (--dt), so the taps and the photograph fall
+    // on the same frames however busy the machine is.
     std::string Program(const std::string& input) const {
         std::ofstream(dir / "input.txt") << input;
-        return std::string("'") + VANTRO_BINARY + "' --content '" + VANTRO_CONTENT_DIR + "' --data-dir '" +
+        return std::string("'") + VANTRO_BINARY + "' --dt 0.016666666666666666 --content '" + VANTRO_CONTENT_DIR + "' --data-dir '" +
                (dir / "data").string() + "' --input '" + (dir / "input.txt").string() + "' --dump '" +
                (dir / "dump.json").string() + "'" + test_gl::Option();
     }

@@ -20,16 +20,18 @@ namespace {
 
 bool Found(const char* program) { return RunCommand(std::string("command -v ") + program + " >/dev/null").code == 0; }
 
-// Plays 7 s of a new player's first level in a window; with `drag`, the mouse drags upward 2.5 s after
-// the window appears. Returns the car's position at the end.
+// Plays 7 s of game time (frames of 1/60 s) of a new player's first level in a window; with `drag`, the
+// mouse drags upward once the level has started (the log's trace says so), so a busy machine that runs
+// slower still drags in play. Returns the car's position at the end.
 std::optional<glm::vec3> PlayWindowed(const fs::path& dir, bool drag, std::string& log) {
     const fs::path script = dir / "play.sh";
     std::ofstream(script) << R"(#!/bin/sh
-"$1" --seconds 7 --data-dir "$2" --dump "$3" --gl "$5" &
+"$1" --dt 0.016666666666666666 --seconds 7 --trace --data-dir "$2" --dump "$3" --gl "$5" > "$2.log" 2>&1 &
 pid=$!
 if [ "$4" = 1 ]; then
   w=$(xdotool search --sync --name "^Vantro$" | head -1)
-  sleep 2.5
+  until grep -q "level start" "$2.log" || ! kill -0 $pid 2>/dev/null; do sleep 0.05; done
+  sleep 0.3
   eval $(xdotool getwindowgeometry --shell "$w")
   x=$((WIDTH / 2)); y=$((HEIGHT * 2 / 3))
   xdotool mousemove --window "$w" $x $y mousedown 1
@@ -37,6 +39,9 @@ if [ "$4" = 1 ]; then
   xdotool mouseup 1
 fi
 wait $pid
+status=$?
+cat "$2.log"
+exit $status
 )";
     fs::permissions(script, fs::perms::owner_all);
     const fs::path data = dir / (drag ? "data-drag" : "data-still");

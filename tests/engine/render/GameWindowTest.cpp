@@ -5,8 +5,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "VirtualDisplay.h"
 #include "tests/support/TestGL.h"
@@ -85,9 +85,10 @@ TEST_F(GameWindow, TheMenuShowsItsButtonsInTheWindow) {
               0)
         << output;
 
-    // Then the window, in real time.
-    const std::string windowed = Program() + " --screenshot '" + (dir / "menu.png").string() +
-                                 "' --at 2.5 --dump '" + (dir / "dump.json").string() + "'";
+    // Then the window, stepped by frames (--dt) so that a busy machine shows the same frame.
+    const std::string windowed = Program() + " --dt 0.016666666666666666 --screenshot '" +
+                                 (dir / "menu.png").string() + "' --at 2.5 --dump '" +
+                                 (dir / "dump.json").string() + "'";
     const int status = display_test::HasDisplay() ? display_test::Shell(windowed, output)
                                                   : display_test::ShellInXvfb(windowed, output);
     ASSERT_EQ(status, 0) << output;
