@@ -19,10 +19,10 @@ bool Number(const std::string& text, double& out) {
     return ec == std::errc() && p == text.data() + text.size() && std::isfinite(out);
 }
 
-constexpr int kSwipeSteps = 6;         // moves between the press and the release of a swipe
-constexpr double kSwipeDistance = 300; // pixels, when the script gives none
-constexpr double kSwipeDuration = 0.1; // seconds, when the script gives none
-constexpr double kTapLength = 0.05;    // seconds between the press and the release of a tap
+constexpr int kSwipeSteps = 6;          // moves between the press and the release of a swipe
+constexpr double kSwipeDistance = 300;  // pixels, when the script gives none
+constexpr double kSwipeDuration = 0.1;  // seconds, when the script gives none
+constexpr double kTapLength = 0.05;     // seconds between the press and the release of a tap
 
 } // namespace
 
@@ -44,8 +44,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
         for (std::string w; line >> w;) words.push_back(w);
         if (words.empty()) continue;
         double t;
-        if (!Number(words[0], t) || t < 0)
-            return fail("a line starts with a time in seconds, not '" + words[0] + "'");
+        if (!Number(words[0], t) || t < 0) return fail("a line starts with a time in seconds, not '" + words[0] + "'");
         if (words.size() < 2) return fail("what happens at " + words[0] + "?");
         const std::string& what = words[1];
         Event e;
@@ -59,9 +58,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
         };
         if (what == "down" || what == "move" || what == "up") {
             if (!point(2, e.position)) return fail(what + " needs X Y in pixels");
-            e.kind = what == "down"   ? Event::Kind::Down
-                     : what == "move" ? Event::Kind::Move
-                                      : Event::Kind::Up;
+            e.kind = what == "down" ? Event::Kind::Down : what == "move" ? Event::Kind::Move : Event::Kind::Up;
             script.events_.push_back(e);
         } else if (what == "tap") {
             if (words.size() < 3) return fail("tap needs an object's hierarchy path, or X Y");
@@ -78,33 +75,22 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
             e.text = path;
             script.events_.push_back(e);
         } else if (what == "swipe") {
-            if (words.size() < 3 || words.size() > 5)
-                return fail("swipe needs a direction, then distance and duration if wanted");
+            if (words.size() < 3 || words.size() > 5) return fail("swipe needs a direction, then distance and duration if wanted");
             glm::vec2 dir;
-            if (words[2] == "up")
-                dir = {0, 1};
-            else if (words[2] == "down")
-                dir = {0, -1};
-            else if (words[2] == "left")
-                dir = {-1, 0};
-            else if (words[2] == "right")
-                dir = {1, 0};
-            else
-                return fail("a swipe goes up, down, left or right, not '" + words[2] + "'");
+            if (words[2] == "up") dir = {0, 1};
+            else if (words[2] == "down") dir = {0, -1};
+            else if (words[2] == "left") dir = {-1, 0};
+            else if (words[2] == "right") dir = {1, 0};
+            else return fail("a swipe goes up, down, left or right, not '" + words[2] + "'");
             double distance = kSwipeDistance, duration = kSwipeDuration;
-            if (words.size() >= 4 && (!Number(words[3], distance) || distance <= 0))
-                return fail("swipe distance in pixels");
-            if (words.size() == 5 && (!Number(words[4], duration) || duration <= 0))
-                return fail("swipe duration in seconds");
+            if (words.size() >= 4 && (!Number(words[3], distance) || distance <= 0)) return fail("swipe distance in pixels");
+            if (words.size() == 5 && (!Number(words[4], duration) || duration <= 0)) return fail("swipe duration in seconds");
             const glm::vec2 start(Screen::Width() * 0.5f, Screen::Height() * 0.5f);
             script.events_.push_back({t, Event::Kind::Down, start, {}, lineNumber});
             for (int i = 1; i <= kSwipeSteps; ++i) {
                 const float f = static_cast<float>(i) / kSwipeSteps;
-                script.events_.push_back({t + duration * f,
-                                          Event::Kind::Move,
-                                          start + dir * static_cast<float>(distance) * f,
-                                          {},
-                                          lineNumber});
+                script.events_.push_back({t + duration * f, Event::Kind::Move,
+                                          start + dir * static_cast<float>(distance) * f, {}, lineNumber});
             }
             script.events_.push_back(
                 {t + duration, Event::Kind::Up, start + dir * static_cast<float>(distance), {}, lineNumber});
@@ -139,15 +125,9 @@ void InputScript::FeedDue(double realTime,
     while (next_ < events_.size() && events_[next_].time <= realTime + 1e-6) {
         const Event& e = events_[next_++];
         switch (e.kind) {
-        case Event::Kind::Down:
-            Input::FeedPointerDown(e.position);
-            break;
-        case Event::Kind::Move:
-            Input::FeedPointerMove(e.position);
-            break;
-        case Event::Kind::Up:
-            Input::FeedPointerUp(e.position);
-            break;
+        case Event::Kind::Down: Input::FeedPointerDown(e.position); break;
+        case Event::Kind::Move: Input::FeedPointerMove(e.position); break;
+        case Event::Kind::Up: Input::FeedPointerUp(e.position); break;
         case Event::Kind::Key:
             Input::FeedKeyDown(*KeyFromName(e.text));
             Input::FeedKeyUp(*KeyFromName(e.text));
