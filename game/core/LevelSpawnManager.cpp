@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "game/core/SA.h"
+#include "game/core/SaveData.h"
 
 using StandardAssets::SA;
 
@@ -77,8 +78,8 @@ void LevelSpawnManager::SetValues() {
 
     const std::int32_t L = SA::GetLevel();
     const auto T = static_cast<std::int32_t>(tutorialLevels.size());
-    // Wraps like the saved counter itself would at the top of the range.
-    levelNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(L) + 1u);
+    // Held at the top of the range, like the saved counter itself.
+    levelNumber = StandardAssets::SaveData::Add(L, 1);
 
     lvlList.clear();
     for (std::int32_t n = 1; n <= levelCount; ++n) lvlList.push_back(n);

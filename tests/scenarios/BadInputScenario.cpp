@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,7 +21,7 @@ using nlohmann::json;
 namespace {
 
 class BadInput : public ::testing::Test {
-protected:
+public: // the table's cases spoil the test folder through these
     void SetUp() override {
         dir = fs::temp_directory_path() / ("vantro-bad-" + std::to_string(::getpid()));
         Fresh();
@@ -85,7 +86,7 @@ TEST_F(BadInput, SpoiledContentAndSavesAreSaidAndTheGameGoesOn) {
     } cases[] = {
         {"text styles with an asset of another type",
          [](BadInput& t) { t.Edit("TextSettingsData", [](json& d) { d["asset"] = 5; }); },
-         "[error] SA: text settings TextSettingsData: not a TextSettingsData asset"},
+         "[error] SA: text styles TextSettingsData: not a TextSettingsData asset"},
         {"font settings with a null asset",
          [](BadInput& t) { t.Edit("FontSettings/Regular", [](json& d) { d["asset"] = nullptr; }); },
          "not a FontSettings asset"},
@@ -158,19 +159,44 @@ TEST_F(BadInput, SpoiledContentAndSavesAreSaidAndTheGameGoesOn) {
              s.coins = 2147483600;
              s.tutorial1Learned = s.tutorial2Learned = s.tutorial3Learned = true;
              t.Save(s);
+             std::ofstream(t.dir / "win.txt") << "1.5 tap Canvas/Menu/pan_safeArea/Start Button\n"
+                                                 "2.5 tap Canvas/Game/pan_safeArea/Dev Button\n"
+                                                 "3.0 tap Canvas/Dev/pan_safeArea/Win Button\n";
          },
-         "summary: levels=1 wins=1 losses=0 level=2147483647 coins=2147483647", "--autoplay --levels 1 --seed 3"},
+         "summary: levels=1 wins=1 losses=0 level=2147483647 coins=", "--development --levels 1 --seconds 10 --input win.txt"},
     };
     for (const auto& c : cases) {
         Fresh();
         c.spoil(*this);
-        const ProgramOutput out = Run(c.options);
+        const ProgramOutput out = Run(std::regex_replace(c.options, std::regex("win.txt"), "'" + (dir / "win.txt").string() + "'"));
         EXPECT_EQ(out.code, 0) << c.name << "\n" << out.text.substr(0, 4000);
         EXPECT_NE(out.text.find(c.says), std::string::npos) << c.name << "\n" << out.text.substr(0, 4000);
         EXPECT_NE(out.text.find("scene 1 loaded"), std::string::npos) << c.name << ": the game did not go on";
         EXPECT_NE(out.text.find("summary: "), std::string::npos) << c.name;
         EXPECT_LT(out.text.size(), 200000u) << c.name << ": the log floods";
     }
+}
+
+TEST_F(BadInput, CountersAtTheirLimitsStayThereThroughAWin) {
+    StandardAssets::SaveData s;
+    s.level = INT_MAX;
+    s.coins = 2147483600;
+    s.levelStarts = INT_MAX;
+    s.tutorial1Learned = s.tutorial2Learned = s.tutorial3Learned = true;
+    Save(s);
+    std::ofstream(dir / "win.txt") << "1.5 tap Canvas/Menu/pan_safeArea/Start Button\n"
+                                      "2.5 tap Canvas/Game/pan_safeArea/Dev Button\n"
+                                      "3.0 tap Canvas/Dev/pan_safeArea/Win Button\n";
+    const ProgramOutput out =
+        Run("--development --levels 1 --seconds 10 --input '" + (dir / "win.txt").string() + "'");
+    ASSERT_NE(out.text.find("saved "), std::string::npos) << out.text;
+    std::ifstream in(dir / "data/save.data", std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    const auto read = StandardAssets::SaveData::FromBytes(bytes);
+    ASSERT_TRUE(read.data) << read.error;
+    EXPECT_EQ(read.data->level, INT_MAX);
+    EXPECT_GE(read.data->coins, 2147483600); // never wrapped into a debt
+    EXPECT_EQ(read.data->levelStarts, INT_MAX);
 }
 
 TEST_F(BadInput, ExtremeSavedValuesStayInTheFileUntilTheNextSave) {

@@ -2,6 +2,7 @@
 // thousand fixed mutations of it, and must come back from each. scripts/fuzz.sh runs the real thing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -75,7 +76,7 @@ Bytes Mutate(Bytes b, std::mt19937& random) {
     return b;
 }
 
-void Run(const std::function<int(const std::uint8_t*, std::size_t)>& target, const std::vector<Bytes>& seeds,
+void Replay(const std::function<int(const std::uint8_t*, std::size_t)>& target, const std::vector<Bytes>& seeds,
          int mutations) {
     ASSERT_FALSE(seeds.empty());
     for (const Bytes& seed : seeds) target(seed.data(), seed.size());
@@ -94,19 +95,19 @@ TEST(FuzzQuick, SaveFile) {
     std::vector<Bytes> seeds = Corpus("save", {});
     seeds.push_back(StandardAssets::SaveData{}.ToBytes());
     seeds.push_back(some.ToBytes());
-    Run(fuzz::SaveFile, seeds, 20000);
+    Replay(fuzz::SaveFile, seeds, 20000);
 }
 
 TEST(FuzzQuick, Content) {
-    Run(fuzz::Content, Corpus("content", ShippedJson()), 1500);
+    Replay(fuzz::Content, Corpus("content", ShippedJson()), 1500);
 }
 
 TEST(FuzzQuick, Settings) {
-    Run(fuzz::Settings, Corpus("settings", {fs::path(VANTRO_CONTENT_DIR) / "resources/SettingsData.json"}), 1500);
+    Replay(fuzz::Settings, Corpus("settings", {fs::path(VANTRO_CONTENT_DIR) / "resources/SettingsData.json"}), 1500);
 }
 
 TEST(FuzzQuick, InputScript) {
-    Run(fuzz::InputScript, Corpus("input", {}), 5000);
+    Replay(fuzz::InputScript, Corpus("input", {}), 5000);
 }
 
 } // namespace

@@ -264,9 +264,10 @@ TEST_F(LevelSpawnManagerTest, CountsAndSavedLevelsOutOfRangeAreCorrectedNotFollo
         EXPECT_EQ(m.loops, 0);
     }
     {
-        // The largest saved level: the reported number wraps as the counter would, the choice stays in range.
+        // The largest saved level: the reported number stays at the top, as the counter does; the choice
+        // stays in range.
         const auto& m = Spawn(2147483647, 2, {1});
-        EXPECT_EQ(m.levelNumber, -2147483647 - 1);
+        EXPECT_EQ(m.levelNumber, 2147483647);
         EXPECT_EQ(m.levelName, 2);
         EXPECT_EQ(m.loops, 2147483646);
     }
