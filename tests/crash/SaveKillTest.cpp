@@ -71,14 +71,15 @@ protected:
         }
     }
 
-    // What the record on disk says; fails the test when it is not one whole record.
-    int SavedLevel(int kill) {
+    // What the record on disk says; fails the test when it is not one whole record (for the saver
+    // above, also when its values do not belong together).
+    int SavedLevel(int kill, bool ofTheSaver = true) {
         const auto bytes = Bytes(dir / "save.data");
         const auto read = SaveData::FromBytes(bytes);
         EXPECT_EQ(bytes.size(), SaveData::kStreamSize) << "kill " << kill;
         EXPECT_TRUE(read.data) << "kill " << kill << ": " << read.error;
         if (!read.data) return -1;
-        EXPECT_EQ(read.data->coins, 7 * read.data->level) << "kill " << kill << ": a torn record";
+        if (ofTheSaver) EXPECT_EQ(read.data->coins, 7 * read.data->level) << "kill " << kill << ": a torn record";
         return read.data->level;
     }
 
@@ -180,7 +181,7 @@ TEST_F(SaveKill, TheProgramKilledWhileSavingGoesOnFromItsSave) {
         ASSERT_TRUE(saving) << "kill " << kill << ": the program did not save within a minute";
         if (!Temporaries(dir).empty()) ++interrupted;
         if (!fs::exists(dir / "save.data")) continue; // killed inside the very first save
-        const int saved = SavedLevel(kill);
+        const int saved = SavedLevel(kill, false);
         ASSERT_GE(saved, previous) << "kill " << kill;
         previous = saved;
     }
