@@ -5,7 +5,13 @@
 
 namespace engine {
 
-Component::~Component() = default;
+Component::~Component() {
+    // Destruction hooks have taken it off the engine's lists; this is for a component freed without them.
+    if (listed_ && Engine::HasCurrent()) {
+        enabledState_ = false;
+        Engine::Current().RefreshListed(*this);
+    }
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -15,6 +21,7 @@ void Component::SetEnabled(bool enabled) {
         if (owner_->activeInHierarchy_) Awaken();
     } else if (enabledState_) {
         enabledState_ = false;
+        Engine::Current().RefreshListed(*this);
         OnDisable();
     }
 }
@@ -29,6 +36,7 @@ void Component::Awaken() {
     // OnCreate may have disabled the component or deactivated its object.
     if (enabled_ && owner_->activeInHierarchy_ && !enabledState_ && !destroyPending_) {
         enabledState_ = true;
+        Engine::Current().RefreshListed(*this);
         OnEnable();
         Engine::Current().QueueStart(*this);
     }

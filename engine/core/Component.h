@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -9,6 +11,40 @@
 namespace engine {
 
 class Collider;
+class Component;
+
+// The per-frame hooks a class overrides; the engine's passes visit only the components that have them.
+enum FrameHook : std::uint8_t {
+    kFixedUpdateHook = 1,
+    kUpdateHook = 2,
+    kLateUpdateHook = 4,
+    kEveryFrameHook = 7,
+};
+
+// The frame hooks of class T, known at compile time. A hook T cannot be asked about (declared protected
+// or private on the way down, or overloaded) counts as overridden: such a component is visited, as
+// before, and the default does nothing.
+template <class T> constexpr std::uint8_t FrameHooksOf() {
+    std::uint8_t hooks = 0;
+    if constexpr (requires { &T::OnFixedUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::OnFixedUpdate), void (Component::*)()>)
+            hooks |= kFixedUpdateHook;
+    } else {
+        hooks |= kFixedUpdateHook;
+    }
+    if constexpr (requires { &T::OnUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) hooks |= kUpdateHook;
+    } else {
+        hooks |= kUpdateHook;
+    }
+    if constexpr (requires { &T::OnLateUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
+            hooks |= kLateUpdateHook;
+    } else {
+        hooks |= kLateUpdateHook;
+    }
+    return hooks;
+}
 
 // Base of every behaviour on a scene object. The engine calls the hooks at fixed moments of a frame;
 // a component never calls them itself.
@@ -59,6 +95,7 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
+    friend class TypeRegistry;
 
     void InvokeLater(std::function<void()> call, float seconds);
     // On an object that is active in the hierarchy: OnCreate if it has not run, then OnEnable if enabled.
@@ -70,10 +107,13 @@ private:
     bool enabledState_ = false; // OnEnable has run and OnDisable not since
     bool started_ = false;
     bool startQueued_ = false;
-    bool destroyed_ = false;    // OnDestroy has run
+    bool destroyed_ = false; // OnDestroy has run
     bool destroyPending_ = false;
-    bool registered_ = false;   // in the engine's lists
-    int order_ = 0;             // ExecutionOrder(), read once when registered
+    bool registered_ = false; // known to the engine
+    bool listed_ = false;     // in the engine's per-hook lists: started and active and enabled
+    std::uint8_t frameHooks_ = kEveryFrameHook; // FrameHooksOf the class, set where it is made
+    int order_ = 0;                             // ExecutionOrder(), read once when registered
+    std::uint64_t serial_ = 0;                  // registration order: breaks ties of order_
 };
 
 } // namespace engine

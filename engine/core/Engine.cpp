@@ -64,42 +64,23 @@ void Engine::RunFrame(double realDelta) {
 
     RunHooks(Stage::Input);
 
-    MergeIncoming();
     while (clock_.fixedTime + clock_.fixedDelta <= clock_.gameTime + kSlack) {
         clock_.fixedTime += clock_.fixedDelta;
         clock_.inFixedStep = true;
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->enabledState_ && !c->destroyed_) c->OnFixedUpdate();
-        }
+        RunPass(fixedUpdates_, &Component::OnFixedUpdate);
         RunHooks(Stage::PhysicsStep);
         clock_.inFixedStep = false;
     }
 
     RunStarts();
-    MergeIncoming();
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->enabledState_ && !c->destroyed_) c->OnUpdate();
-        }
-    }
+    RunPass(updates_, &Component::OnUpdate);
 
     RunRoutines();
     RunDelayedCalls();
 
     RunHooks(Stage::Animation);
 
-    MergeIncoming();
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->enabledState_ && !c->destroyed_) c->OnLateUpdate();
-        }
-    }
+    RunPass(lateUpdates_, &Component::OnLateUpdate);
 
     RunHooks(Stage::Draw);
     EndOfFrame();
@@ -110,17 +91,47 @@ void Engine::Register(Component& c) {
     if (c.registered_) return;
     c.registered_ = true;
     c.order_ = c.ExecutionOrder();
-    incoming_.push_back(&c);
+    c.serial_ = nextSerial_++;
 }
 
-void Engine::MergeIncoming() {
-    if (incoming_.empty()) return;
-    std::vector<Component*> add;
-    add.swap(incoming_);
-    std::erase_if(add, [](Component* c) { return c->destroyed_; });
-    components_.insert(components_.end(), add.begin(), add.end());
-    std::stable_sort(components_.begin(), components_.end(),
-                     [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+bool Engine::RunsBefore(const Component* a, const Component* b) {
+    return a->order_ < b->order_ || (a->order_ == b->order_ && a->serial_ < b->serial_);
+}
+
+void Engine::Insert(HookList& list, Component& c) {
+    const auto at = std::lower_bound(list.items.begin(), list.items.end(), &c, &Engine::RunsBefore);
+    const std::ptrdiff_t index = at - list.items.begin();
+    list.items.insert(at, &c);
+    if (index <= list.cursor) ++list.cursor; // ahead of the running one: its turn in this pass is over
+}
+
+void Engine::Remove(HookList& list, Component& c) {
+    const auto at = std::lower_bound(list.items.begin(), list.items.end(), &c, &Engine::RunsBefore);
+    if (at == list.items.end() || *at != &c) return;
+    const std::ptrdiff_t index = at - list.items.begin();
+    list.items.erase(at);
+    if (index <= list.cursor) --list.cursor; // the next one moved into its place
+}
+
+void Engine::RefreshListed(Component& c) {
+    const bool listed = c.started_ && c.enabledState_ && !c.destroyed_ && c.registered_;
+    if (listed == c.listed_) return;
+    c.listed_ = listed;
+    for (auto [hook, list] : {std::pair{kFixedUpdateHook, &fixedUpdates_}, std::pair{kUpdateHook, &updates_},
+                              std::pair{kLateUpdateHook, &lateUpdates_}}) {
+        if (!(c.frameHooks_ & hook)) continue;
+        if (listed)
+            Insert(*list, c);
+        else
+            Remove(*list, c);
+    }
+}
+
+void Engine::RunPass(HookList& list, void (Component::*hook)()) {
+    // A hook may enable, disable, make or destroy components: the list changes under the cursor.
+    for (list.cursor = 0; list.cursor < static_cast<std::ptrdiff_t>(list.items.size()); ++list.cursor)
+        (list.items[static_cast<std::size_t>(list.cursor)]->*hook)();
+    list.cursor = -1;
 }
 
 void Engine::QueueStart(Component& c) {
@@ -141,6 +152,7 @@ void Engine::RunStarts() {
         if (c->destroyed_ || c->destroyPending_) continue;
         if (c->started_ || !c->enabledState_) continue; // disabled before its start: queued again on enable
         c->started_ = true;
+        RefreshListed(*c);
         c->OnStart();
     }
 }
@@ -259,6 +271,7 @@ void Engine::TearDown(SceneObject& object) {
             Component& c = *object.components_[i];
             if (c.enabledState_) {
                 c.enabledState_ = false;
+                RefreshListed(c);
                 c.OnDisable();
             }
         }
@@ -271,6 +284,7 @@ void Engine::TearDown(SceneObject& object) {
             c.OnDestroy();
         }
         c.destroyed_ = true;
+        RefreshListed(c);
         StopRoutines(c);
         CancelDelayedCalls(c);
     }
@@ -280,10 +294,7 @@ void Engine::TearDown(SceneObject& object) {
 void Engine::ForgetDestroyed() {
     if (!forgetPending_) return;
     forgetPending_ = false;
-    auto gone = [](Component* c) { return c->destroyed_; };
-    std::erase_if(components_, gone);
-    std::erase_if(incoming_, gone);
-    std::erase_if(pendingStarts_, gone);
+    std::erase_if(pendingStarts_, [](Component* c) { return c->destroyed_; });
     for (auto& r : routines_)
         if (r.stopped && r.handle && r.owner->destroyed_) {
             r.handle.destroy();
@@ -314,10 +325,12 @@ void Engine::EndOfFrame() {
             if (!c || c->destroyed_ || c->owner_->destroyPending_) continue;
             if (c->enabledState_) {
                 c->enabledState_ = false;
+                RefreshListed(*c);
                 c->OnDisable();
             }
             if (c->created_) c->OnDestroy();
             c->destroyed_ = true;
+            RefreshListed(*c);
             StopRoutines(*c);
             CancelDelayedCalls(*c);
             forgetPending_ = true;

@@ -79,6 +79,11 @@ public:
     // ---- used by the core itself ----
     void Register(Component& component);
     void QueueStart(Component& component);
+    // After a change of a component's started or active-and-enabled state: joins or leaves the lists
+    // of the per-frame hooks it has. In the middle of a pass, a component that joins ahead of the one
+    // running is visited in this pass, one that joins behind it is not, as with a walk over every
+    // component that asks each one as it comes.
+    void RefreshListed(Component& component);
     // Runs the destruction hooks of a whole subtree and forgets its components; the caller frees it.
     void TearDown(SceneObject& object);
     void ForgetDestroyed();
@@ -102,7 +107,17 @@ private:
         bool cancelled = false;
     };
 
-    void MergeIncoming();
+    // The components of one per-frame hook that may run it: started, active and enabled, in execution
+    // order and then registration order. `cursor` is the index of the one running during a pass.
+    struct HookList {
+        std::vector<Component*> items;
+        std::ptrdiff_t cursor = -1;
+    };
+
+    void RunPass(HookList& list, void (Component::*hook)());
+    static bool RunsBefore(const Component* a, const Component* b);
+    static void Insert(HookList& list, Component& c);
+    static void Remove(HookList& list, Component& c);
     void RunStarts();
     void RunRoutines();
     void RunDelayedCalls();
@@ -114,8 +129,8 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
     std::vector<std::pair<Stage, std::function<void()>>> hooks_;
 
-    std::vector<Component*> components_; // by execution order, then creation
-    std::vector<Component*> incoming_;   // registered since the last pass
+    HookList fixedUpdates_, updates_, lateUpdates_;
+    std::uint64_t nextSerial_ = 1;
     std::vector<Component*> pendingStarts_;
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

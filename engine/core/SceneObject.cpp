@@ -65,6 +65,7 @@ void SceneObject::RefreshActive() {
                 if (activeInHierarchy_) break;
                 if (c.enabledState_) {
                     c.enabledState_ = false;
+                    Engine::Current().RefreshListed(c);
                     c.OnDisable();
                 }
                 Engine::Current().StopRoutines(c);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@ namespace engine {
 
 class Component;
 class Scene;
+template <class T> constexpr std::uint8_t FrameHooksOf(); // Component.h
 
 // A named node of a scene: tag, layer, active flag, one transform and an ordered list of components.
 // Objects own their children; a scene owns its root objects.
@@ -39,6 +41,7 @@ public:
     // Adds a component; on an active object its OnCreate and OnEnable run inside this call.
     template <class T, class... Args> T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->frameHooks_ = FrameHooksOf<T>();
         T& ref = *c;
         AddComponent(std::move(c));
         return ref;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 namespace engine {
 
 class Component;
+template <class T> constexpr std::uint8_t FrameHooksOf(); // Component.h
 
 // An operation of a component that content can bind to an event by name (a button's click): without
 // an argument, or with one text argument given in the binding.
@@ -67,10 +69,17 @@ public:
         static const FieldSet none;
         const FieldSet* fields = &none;
         if constexpr (FieldRecord<T>) fields = &FieldsOf<T>();
-        return TypeBuilder<T>(Add(ComponentType{std::move(name), std::type_index(typeid(T)),
-                                                 [] { return std::make_unique<T>(); }, fields,
-                                                 [](Component* c) { return static_cast<void*>(static_cast<T*>(c)); },
-                                                 {}}));
+        return TypeBuilder<T>(
+            Add(ComponentType{std::move(name),
+                              std::type_index(typeid(T)),
+                              [] {
+                                  auto c = std::make_unique<T>();
+                                  c->frameHooks_ = FrameHooksOf<T>();
+                                  return c;
+                              },
+                              fields,
+                              [](Component* c) { return static_cast<void*>(static_cast<T*>(c)); },
+                              {}}));
     }
 
     const ComponentType* Find(std::string_view name) const;

@@ -145,6 +145,80 @@ TEST(Lifecycle, DestroyingAComponentLeavesItsObject) {
     EXPECT_EQ(journal, (std::vector<std::string>{"x.create", "x.enable", "x.disable", "x.destroy"}));
 }
 
+// Switches made by a hook in the middle of the update pass: a component switched on ahead of the one
+// running is updated in this pass, one behind it is not; switching one off skips it at once.
+TEST(Lifecycle, SwitchesInTheMiddleOfAPassTakeEffectAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Probe*>&)> beforeFrame; // after every probe has started
+        std::function<void(std::vector<Probe*>&)> duringP1;    // inside p1's update
+        std::vector<std::string> updates;
+    };
+    auto off = [](Probe* p) { p->SetEnabled(false); };
+    auto on = [](Probe* p) { p->SetEnabled(true); };
+    const Case cases[] = {
+        {"a later one switched off", nullptr, [&](auto& p) { off(p[3]); }, {"p0", "p1", "p2"}},
+        {"the running one switched off", nullptr, [&](auto& p) { off(p[1]); }, {"p0", "p1", "p2", "p3"}},
+        {"an earlier one switched off", nullptr, [&](auto& p) { off(p[0]); }, {"p0", "p1", "p2", "p3"}},
+        {"a later object deactivated",
+         nullptr,
+         [&](auto& p) { p[2]->sceneObject().SetActive(false); },
+         {"p0", "p1", "p3"}},
+        {"a later one switched off and on",
+         nullptr,
+         [&](auto& p) { off(p[3]), on(p[3]); },
+         {"p0", "p1", "p2", "p3"}},
+        {"an earlier one switched off and on",
+         nullptr,
+         [&](auto& p) { off(p[0]), on(p[0]); },
+         {"p0", "p1", "p2", "p3"}},
+        {"a later one switched on",
+         [&](auto& p) { off(p[3]); },
+         [&](auto& p) { on(p[3]); },
+         {"p0", "p1", "p2", "p3"}},
+        {"an earlier one switched on",
+         [&](auto& p) { off(p[0]); },
+         [&](auto& p) { on(p[0]); },
+         {"p1", "p2", "p3"}},
+        {"two earlier ones off, a later one off",
+         nullptr,
+         [&](auto& p) { off(p[0]), off(p[1]), off(p[2]); },
+         {"p0", "p1", "p3"}},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        std::vector<Probe*> probes;
+        for (int i = 0; i < 4; ++i)
+            probes.push_back(
+                &AddProbe(engine.CreateObject("o" + std::to_string(i)), "p" + std::to_string(i)));
+        engine.RunFrame(kDt);
+        if (c.beforeFrame) c.beforeFrame(probes);
+        probes[1]->onUpdate = [&] { c.duringP1(probes); };
+        journal.clear();
+        engine.RunFrame(kDt);
+        std::vector<std::string> updates;
+        for (const auto& line : journal)
+            if (line.ends_with(".update")) updates.push_back(line.substr(0, line.find('.')));
+        EXPECT_EQ(updates, c.updates) << c.name;
+    }
+}
+
+// A class whose per-frame hook is not public (here protected) is still visited every frame.
+TEST(Lifecycle, AProtectedUpdateHookRuns) {
+    class Hidden : public engine::Component {
+    public:
+        int updates = 0;
+
+    protected:
+        void OnUpdate() override { ++updates; }
+    };
+    Engine engine;
+    auto& made = engine.CreateObject("o").AddComponent<Hidden>();
+    engine.RunFrame(kDt);
+    engine.RunFrame(kDt);
+    EXPECT_EQ(made.updates, 2);
+}
+
 TEST(Frame, GameTimeIsCappedAndScaledRealTimeIsNot) {
     Engine engine;
     engine::Time::SetTimeScale(0.5f);
