@@ -1,5 +1,7 @@
 #include "engine/core/Transform.h"
 
+#include <cstring>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
@@ -104,16 +106,35 @@ glm::mat4 Transform::LocalMatrix() const {
     return glm::scale(m, localScale);
 }
 
-glm::mat4 Transform::LocalToWorld() const {
+namespace {
+std::uint64_t nextWorldStamp = 1;
+template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+} // namespace
+
+const glm::mat4& Transform::World() const {
     const Transform* p = Parent();
-    return p ? p->LocalToWorld() * LocalMatrix() : LocalMatrix();
+    const glm::mat4* parentWorld = p ? &p->World() : nullptr;
+    WorldCache& c = cache_;
+    if (c.stamp != 0 && c.parent == p && (!p || c.parentStamp == p->cache_.stamp) &&
+        SameBits(c.position, localPosition) && SameBits(c.rotation, localRotation) && SameBits(c.scale, localScale))
+        return c.world;
+    c.world = parentWorld ? *parentWorld * LocalMatrix() : LocalMatrix();
+    c.position = localPosition;
+    c.rotation = localRotation;
+    c.scale = localScale;
+    c.parent = p;
+    c.parentStamp = p ? p->cache_.stamp : 0;
+    c.stamp = nextWorldStamp++;
+    return c.world;
 }
+
+glm::mat4 Transform::LocalToWorld() const { return World(); }
 
 glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
 
 glm::vec3 Transform::Position() const {
     const Transform* p = Parent();
-    return p ? glm::vec3(p->LocalToWorld() * glm::vec4(localPosition, 1.0f)) : localPosition;
+    return p ? glm::vec3(p->World() * glm::vec4(localPosition, 1.0f)) : localPosition;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -61,7 +62,22 @@ public:
     glm::vec3 TransformDirection(const glm::vec3& local) const;
 
 private:
+    // The world matrix as last computed, and what it was computed from: this transform's local values
+    // (compared bit for bit) and its parent's world matrix by the parent's stamp. A chain whose parts
+    // did not change gives back the very matrix it gave before without multiplying it out again.
+    struct WorldCache {
+        glm::mat4 world{1.0f};
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        const Transform* parent = nullptr;
+        std::uint64_t parentStamp = 0;
+        std::uint64_t stamp = 0; // 0: never computed; a new value whenever `world` is computed
+    };
+    const glm::mat4& World() const;
+
     SceneObject& owner_;
+    mutable WorldCache cache_;
 };
 
 } // namespace engine
