@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -100,6 +101,42 @@ TEST_F(Books, AReportThatCannotBeWrittenStopsTheRunAtOnce) {
     EXPECT_EQ(out.code, 2);
     EXPECT_NE(out.text.find("vantro: cannot write the report"), std::string::npos) << out.text;
     EXPECT_EQ(out.text.find("summary:"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Books, TheChartShowsEveryRunOfEveryReport) {
+    const auto report = dir / "report.json";
+    ASSERT_EQ(Run("--autoplay --levels 2 --seed 1 --report '" + report.string() + "'").code, 0);
+    // A new player's first level, played by no one: it starts by itself and is lost.
+    fs::remove(dir / "data/save.data");
+    const auto lost = dir / "lost.json";
+    ASSERT_EQ(Run("--levels 1 --report '" + lost.string() + "'").code, 0);
+    const auto page = dir / "chart.html";
+    const auto out = RunCommand(std::string(VANTRO_LEVEL_CHART) + " '" + page.string() + "' '" + report.string() +
+                                "' '" + lost.string() + "'");
+    ASSERT_EQ(out.code, 0) << out.text;
+    std::ifstream in(page);
+    std::stringstream html;
+    html << in.rdbuf();
+    const std::string text = html.str();
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    auto count = [&](const std::string& part) {
+        int n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<rect class=\"win\""), 2);
+    EXPECT_EQ(count("<rect class=\"lose\""), 1);
+    EXPECT_NE(text.find("(seed 1)"), std::string::npos);
+
+    std::ofstream(dir / "other.json") << R"({"runs": []})";
+    const auto refused = RunCommand(std::string(VANTRO_LEVEL_CHART) + " '" + page.string() + "' '" +
+                                    (dir / "other.json").string() + "'");
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.text.find("is not a report of vantro --report"), std::string::npos) << refused.text;
 }
 
 } // namespace
