@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/core/SaveData.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SavedLevel.h"
 
 namespace fs = std::filesystem;
 
@@ -25,13 +25,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    void SaveLevel(int level) {
-        StandardAssets::SaveData saved;
-        saved.level = level;
-        const auto bytes = saved.ToBytes();
-        std::ofstream(dir / "data/save.data", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void SaveLevel(int level) { WriteSavedLevel(dir / "data/save.data", level); }
     ProgramOutput Run(const std::string& options) {
         return RunCommand(std::string(VANTRO_BINARY) + " --headless --data-dir '" + (dir / "data").string() +
                           "' " + options);

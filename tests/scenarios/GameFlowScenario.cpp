@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/core/SaveData.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SavedLevel.h"
 
 namespace fs = std::filesystem;
 
@@ -37,13 +37,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    void SaveLevel(int level) {
-        StandardAssets::SaveData saved;
-        saved.level = level;
-        const auto bytes = saved.ToBytes();
-        std::ofstream(dir / "data/save.data", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void SaveLevel(int level) { WriteSavedLevel(dir / "data/save.data", level); }
 
     Output Play(const std::string& input, double seconds, const std::string& more = "") {
         return PlayHeadless(dir, input, seconds, more);

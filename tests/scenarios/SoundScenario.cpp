@@ -18,6 +18,7 @@
 
 #include "game/core/SaveData.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SavedLevel.h"
 
 namespace fs = std::filesystem;
 
@@ -81,13 +82,7 @@ protected:
         return at == std::string::npos ? "" : log.substr(at);
     }
 
-    void SaveLevel(int level) {
-        StandardAssets::SaveData saved;
-        saved.level = level;
-        const auto bytes = saved.ToBytes();
-        std::ofstream(dir / "data/save.data", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void SaveLevel(int level) { WriteSavedLevel(dir / "data/save.data", level); }
 
     fs::path dir;
 };
