@@ -424,3 +424,30 @@ TEST_F(GameScreenshots, ALevelWithThreeBasesUnderAttackShowsTheBasesHealthOnTheH
     // The base is in view here, so its own bar tells of the hits: no marker at the edge.
     EXPECT_FALSE(Active("Canvas/Level/pan_safeArea/Base Hit Marker"));
 }
+
+TEST_F(GameScreenshots, AMaxedUpgradeCardKeepsItsNameAndBuysNothing) {
+    std::string why;
+    if (!CanRun(why)) GTEST_SKIP() << why;
+    StandardAssets::SaveData saved;
+    saved.level = 3;
+    saved.coins = 5000;
+    saved.healthLevel = 10; // the last key of the health curve
+    saved.damageLevel = 5;  // and of the damage curve
+    saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
+    WriteSave(saved);
+    // A tap on the name of each card: the two maxed ones must buy nothing, the speed card its level.
+    const std::string cards = "Canvas/Menu/pan_safeArea/Upgrades/";
+    Photograph("2.0 tap " + cards + "Health Button/Frame/Title\n" + "2.3 tap " + cards +
+                   "Damage Button/Frame/Title\n" + "2.6 tap " + cards + "Speed Button/Frame/Title\n",
+               4.0, "--headless");
+    ASSERT_TRUE(Active("Canvas/Menu"));
+    for (const char* card : {"Health Button", "Damage Button"}) {
+        SCOPED_TRACE(card);
+        EXPECT_TRUE(Active(cards + card + "/Max"));
+        EXPECT_GT(LettersOf(cards + card + "/Max/Label"), 300) << "MAX is drawn";
+        EXPECT_GT(LettersOf(cards + card + "/Frame/Title"), 300) << "the upgrade's name still shows";
+    }
+    EXPECT_FALSE(Active(cards + "Speed Button/Max"));
+    EXPECT_EQ(TextOf(cards + "Speed Button/Frame/Level"), "LEVEL 2");
+    EXPECT_EQ(TextOf("Canvas/Coins/pan_safeArea/Coin Counter/Value"), "4960") << "only the speed level was paid";
+}
