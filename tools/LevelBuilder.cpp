@@ -27,9 +27,10 @@ using nlohmann::json;
 constexpr const char* kUsage =
     "usage: vantro-level-builder [--content DIR] [--dry-run] SETTINGS LEVEL\n"
     "  SETTINGS  a settings asset: {\"asset\": \"TextureLevel\" or \"GridManager\", \"fields\": {...}},\n"
-    "            by resource name (\"Map/Levels/Level 4\")\n"
+    "            by resource name (\"Map/Level 4\")\n"
     "  LEVEL     the level template to write or update (\"Levels/Level 4\"); its object \"Map\" is\n"
-    "            replaced, everything else in it is kept\n"
+    "            replaced (a plot on the pixel of an old one keeps its soldier), everything else\n"
+    "            in it is kept\n"
     "  --content DIR  the content root (default: the content shipped with the build)\n"
     "  --dry-run      build and report, write nothing\n";
 
@@ -130,6 +131,7 @@ int Run(const Args& args) {
         }
         settings.SetTexture(std::move(*image));
         result = MapBuilder::FromTexture(settings, root);
+        for (auto& w : MapBuilder::CheckRoadsReachTheBase(settings)) result.warnings.push_back(std::move(w));
     } else if (kind == "GridManager") {
         GridManager settings;
         if (!ReadSettings(*asset, settings, args.settings)) return 1;
@@ -145,7 +147,9 @@ int Run(const Args& args) {
         return 1;
     }
 
-    const json level = MapBuilder::PutIntoLevel(existing.get(), root, result.map, error);
+    std::vector<std::string> kept;
+    const json level = MapBuilder::PutIntoLevel(existing.get(), root, result.map, error, &kept);
+    for (const auto& w : kept) std::fprintf(stderr, "warning: %s\n", w.c_str());
     if (level.is_null()) {
         std::fprintf(stderr, "error: %s: %s\n", args.level.c_str(), error.c_str());
         return 1;

@@ -1,5 +1,6 @@
 #include "game/player/MapBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -179,6 +180,83 @@ template <class Fill> MapBuilder::Result Run(const std::string& levelRoot, Fill&
     return r;
 }
 
+// A pixel that is none of the three colours but only a few steps off one of them is most likely a
+// slip of the brush (smoothing, a colour picked off by one); it is open ground all the same.
+struct NearMiss {
+    const char* role;
+    engine::Color color;
+    int count = 0, x = 0, y = 0;
+    engine::Color first{};
+};
+
+int Channel(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+bool Near(const engine::Color& a, const engine::Color& b) {
+    constexpr int kSteps = 32; // of 255, in every channel
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(Channel(a[i]) - Channel(b[i])) > kSteps) return false;
+    return true;
+}
+std::string Hex(const engine::Color& c) {
+    char text[16];
+    if (Channel(c.a) == 255)
+        std::snprintf(text, sizeof text, "#%02X%02X%02X", Channel(c.r), Channel(c.g), Channel(c.b));
+    else
+        std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", Channel(c.r), Channel(c.g), Channel(c.b),
+                      Channel(c.a));
+    return text;
+}
+
+std::string Pixel(int x, int y) {
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+// A string member of a template object, or "" when it is missing or of another type.
+std::string StringAt(const json& o, const char* key) {
+    if (!o.is_object()) return {};
+    const auto it = o.find(key);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+template <class J> J* ComponentOf(J& object, const std::string& type) {
+    if (!object.is_object() || !object.contains("components") || !object["components"].is_array())
+        return nullptr;
+    for (auto& c : object["components"])
+        if (StringAt(c, "type") == type) return &c;
+    return nullptr;
+}
+template <class J> J* ChildNamed(J& object, const std::string& name) {
+    if (!object.is_object() || !object.contains("children") || !object["children"].is_array()) return nullptr;
+    for (auto& c : object["children"])
+        if (StringAt(c, "name") == name) return &c;
+    return nullptr;
+}
+
+// The designer picks each plot's soldier after a build. A plot of the new map on the pixel of an old
+// plot keeps that choice; a choice whose plot is gone is worth a warning.
+void KeepPlotSoldiers(const json& oldMap, json& newMap, const std::string& levelRoot,
+                      std::vector<std::string>* warnings) {
+    if (!oldMap.contains("children") || !oldMap["children"].is_array()) return;
+    for (const json& old : oldMap["children"]) {
+        const json* tower = ComponentOf(old, "Tower");
+        if (!tower || !tower->contains("fields") || !(*tower)["fields"].is_object()) continue;
+        const json& fields = (*tower)["fields"];
+        const auto chosen = fields.find("soldierType");
+        if (chosen == fields.end()) continue;
+        const std::string name = StringAt(old, "name");
+        json* plot = ChildNamed(newMap, name);
+        json* kept = plot ? ComponentOf(*plot, "Tower") : nullptr;
+        if (!kept) {
+            if (warnings)
+                warnings->push_back("the plot '" + levelRoot + "/Map/" + name +
+                                    "' is no longer on the map: its soldier " + chosen->dump() +
+                                    " goes with it");
+            continue;
+        }
+        (*kept)["fields"]["soldierType"] = *chosen;
+    }
+}
+
 bool CellSizeOk(float cellSize, MapBuilder::Result& r) {
     if (std::isfinite(cellSize) && cellSize > 0) return true;
     r.errors.push_back("the cell size must be a number above 0");
@@ -202,6 +280,8 @@ MapBuilder::Result MapBuilder::FromTexture(const TextureLevel& settings, const s
             return;
         }
         const Layout l{settings, settings.cellSize, settings.offset};
+        NearMiss near[] = {
+            {"road", settings.roadColor}, {"wall", settings.wallColor}, {"tower", settings.towerColor}};
         for (int y = 0; y < image.Height(); ++y)
             for (int x = 0; x < image.Width(); ++x) {
                 const engine::Color c = image.GetPixel(x, y);
@@ -220,8 +300,25 @@ MapBuilder::Result MapBuilder::FromTexture(const TextureLevel& settings, const s
                     tower->transform().localPosition = CellCentre(l, x, y);
                     map.AddChild(std::move(tower));
                     ++r.towers;
+                } else {
+                    for (NearMiss& n : near)
+                        if (Near(c, n.color)) {
+                            if (n.count++ == 0) {
+                                n.x = x;
+                                n.y = y;
+                                n.first = c;
+                            }
+                            break;
+                        }
                 }
             }
+        for (const NearMiss& n : near)
+            if (n.count > 0)
+                r.warnings.push_back(std::to_string(n.count) + (n.count == 1 ? " pixel is" : " pixels are") +
+                                     " close to the " + n.role + " colour " + Hex(n.color) +
+                                     " but not it, the first at pixel " + Pixel(n.x, n.y) + " (" +
+                                     Hex(n.first) +
+                                     "): open ground there; draw with exact colours and no smoothing");
         if (r.cells == 0) r.warnings.push_back("no pixel has the road colour: the map has no road");
     });
 }
@@ -262,7 +359,7 @@ MapBuilder::Result MapBuilder::FromGrid(const GridManager& settings, const std::
 }
 
 json MapBuilder::PutIntoLevel(const json* existing, const std::string& levelRoot, const json& map,
-                              std::string& error) {
+                              std::string& error, std::vector<std::string>* warnings) {
     if (!existing)
         return json{{"objects", json::array({json{{"name", levelRoot}, {"children", json::array({map})}}})}};
     if (!existing->is_object() || !existing->contains("objects") || !(*existing)["objects"].is_array() ||
@@ -289,9 +386,74 @@ json MapBuilder::PutIntoLevel(const json* existing, const std::string& levelRoot
     }
     for (auto& child : children)
         if (child.is_object() && nameOf(child) == "Map") {
-            child = map;
+            json rebuilt = map;
+            KeepPlotSoldiers(child, rebuilt, levelRoot, warnings);
+            child = std::move(rebuilt);
             return doc;
         }
     children.insert(children.begin(), map);
     return doc;
+}
+
+std::vector<std::string> MapBuilder::CheckRoadsReachTheBase(const TextureLevel& settings) {
+    std::vector<std::string> warnings;
+    const RoadTexture& image = settings.Texture();
+    const int w = image.Width(), h = image.Height();
+    // Zombies walk to the ground nearest the base's centre and hit the base from inside its volume
+    // (4.4 units across), so some road cell must come within this much of the origin on x and on z.
+    constexpr float kBaseReach = 2.0f;
+    const float half = settings.cellSize / 2;
+    std::vector<char> reached(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    const auto at = [w](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x;
+    };
+    // Marks the road joined to the queued pixels; the number of cells marked.
+    const auto spread = [&](std::vector<std::pair<int, int>> queue) {
+        std::size_t count = 0;
+        while (!queue.empty()) {
+            const auto [x, y] = queue.back();
+            queue.pop_back();
+            ++count;
+            constexpr int kSides[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& side : kSides) {
+                const int nx = x + side[0], ny = y + side[1];
+                if (!settings.IsRoad(nx, ny) || reached[at(nx, ny)]) continue;
+                reached[at(nx, ny)] = 1;
+                queue.emplace_back(nx, ny);
+            }
+        }
+        return count;
+    };
+    bool anyRoad = false;
+    std::vector<std::pair<int, int>> base;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!settings.IsRoad(x, y)) continue;
+            anyRoad = true;
+            const glm::vec3 centre =
+                settings.offset + glm::vec3(static_cast<float>(x) * settings.cellSize, 0.0f,
+                                            static_cast<float>(y) * settings.cellSize);
+            if (std::abs(centre.x) - half <= kBaseReach && std::abs(centre.z) - half <= kBaseReach) {
+                reached[at(x, y)] = 1;
+                base.emplace_back(x, y);
+            }
+        }
+    if (!anyRoad) return warnings; // the build has said so already
+    if (base.empty()) {
+        warnings.push_back(
+            "no road reaches the player's base: it stands at the world origin, and some road cell "
+            "must come within 2 units of it on x and z (move the map with the settings' offset)");
+        return warnings;
+    }
+    spread(std::move(base));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (settings.IsRoad(x, y) && !reached[at(x, y)]) {
+                reached[at(x, y)] = 1;
+                const std::size_t cells = spread({{x, y}});
+                warnings.push_back("the road at pixel " + Pixel(x, y) + " (" + std::to_string(cells) +
+                                   (cells == 1 ? " cell" : " cells") +
+                                   ") does not lead to the player's base: zombies there cannot reach it");
+            }
+    return warnings;
 }

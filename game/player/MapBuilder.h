@@ -30,9 +30,16 @@ public:
 
     // A level template document with `map` as its root's child "Map": `existing` keeps everything else
     // (bases, waves, the level's components); without one, a new template whose root is `levelRoot`.
-    // Null with the reason in `error` when `existing` is not a level template with that root.
+    // A tower plot of the new map that stands where a plot of the old map stood keeps the soldier the
+    // designer chose for it (`Tower.soldierType`); a chosen soldier whose plot is gone is named in
+    // `warnings`. Null with the reason in `error` when `existing` is not a level template with that root.
     static nlohmann::json PutIntoLevel(const nlohmann::json* existing, const std::string& levelRoot,
-                                       const nlohmann::json& map, std::string& error);
+                                       const nlohmann::json& map, std::string& error,
+                                       std::vector<std::string>* warnings = nullptr);
+
+    // What keeps a road map from serving as a level of this game, as warnings: no road cell reaching
+    // the player's base (which stands at the world origin), and roads cut off from the road that does.
+    static std::vector<std::string> CheckRoadsReachTheBase(const TextureLevel& settings);
 
     // The object tree in the template format (defaults left out); references become hierarchy paths.
     static nlohmann::json WriteObject(const engine::SceneObject& object);

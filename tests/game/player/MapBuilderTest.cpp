@@ -250,4 +250,31 @@ TEST_F(MapBuilding, RebuildingReplacesTheMapOfALevelAndKeepsEverythingElse) {
     EXPECT_TRUE(MapBuilder::PutIntoLevel(&notALevel, "Level 2", map, error).is_null());
 }
 
+TEST_F(MapBuilding, ARebuildKeepsTheSoldierChosenForAPlotThatStaysAndNamesTheOnesThatGo) {
+    // The designer chose a soldier for two plots and none for a third; the new map keeps the first
+    // plot's pixel, drops the second and moves the third.
+    const json level =
+        json::parse(R"({"objects": [{"name": "Level 5", "children": [{"name": "Map", "children": [
+        {"name": "Tower 1 1", "components": [{"type": "Tower", "fields": {"soldierType": "Soldier4"}}]},
+        {"name": "Tower 3 1", "components": [{"type": "Tower", "fields": {"soldierType": "Soldier2"}}]},
+        {"name": "Tower 5 1", "components": [{"type": "Tower"}]}]}]}]})");
+    const json map = json::parse(R"({"name": "Map", "children": [
+        {"name": "Tower 1 1", "components": [{"type": "Tower", "fields": {"view": "Level 5/Map/Tower 1 1/View"}}]},
+        {"name": "Road 3 1", "components": [{"type": "Cell"}]},
+        {"name": "Tower 6 1", "components": [{"type": "Tower"}]}]})");
+    std::string error;
+    std::vector<std::string> warnings;
+    const json out = MapBuilder::PutIntoLevel(&level, "Level 5", map, error, &warnings);
+    ASSERT_FALSE(out.is_null()) << error;
+    const json& rebuilt = *Child(out["objects"][0], "Map");
+    EXPECT_EQ((*Child(rebuilt, "Tower 1 1"))["components"][0]["fields"],
+              json({{"view", "Level 5/Map/Tower 1 1/View"}, {"soldierType", "Soldier4"}}));
+    EXPECT_FALSE((*Child(rebuilt, "Tower 6 1"))["components"][0].contains("fields"));
+    EXPECT_EQ((*Child(rebuilt, "Road 3 1"))["components"][0], json({{"type", "Cell"}}));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("'Level 5/Map/Tower 3 1' is no longer on the map: its soldier \"Soldier2\""),
+              std::string::npos)
+        << warnings[0];
+}
+
 } // namespace
