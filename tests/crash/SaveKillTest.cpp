@@ -9,15 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include "engine/platform/DataDirectory.h"
@@ -43,6 +44,11 @@ std::vector<std::uint8_t> Bytes(const fs::path& file) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string Text(const std::string& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::vector<fs::path> Temporaries(const fs::path& dir) {
     std::vector<fs::path> found;
     for (const auto& e : fs::directory_iterator(dir))
@@ -57,7 +63,10 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        fs::remove_all(dir);
+        fs::remove(dir.string() + ".log");
+    }
 
     // In a child: saves with the game's own writer, level after level, from `from` on, for ever.
     [[noreturn]] void SaveForEver(int from) {
@@ -79,7 +88,8 @@ protected:
         EXPECT_EQ(bytes.size(), SaveData::kStreamSize) << "kill " << kill;
         EXPECT_TRUE(read.data) << "kill " << kill << ": " << read.error;
         if (!read.data) return -1;
-        if (ofTheSaver) EXPECT_EQ(read.data->coins, 7 * read.data->level) << "kill " << kill << ": a torn record";
+        if (ofTheSaver)
+            EXPECT_EQ(read.data->coins, 7 * read.data->level) << "kill " << kill << ": a torn record";
         return read.data->level;
     }
 
@@ -137,35 +147,45 @@ TEST_F(SaveKill, EveryKillDuringSavingLeavesThePreviousOrTheNewRecord) {
 }
 
 // The real program, playing by itself, killed the moment it begins to write its save; each restart
-// goes on from what was saved.
+// goes on from what was saved. Each run is given a span of game time, not of the wall clock: a run
+// ends either in a save (and is killed) or by itself, however busy the machine is.
 TEST_F(SaveKill, TheProgramKilledWhileSavingGoesOnFromItsSave) {
     const int kills = Kills(50) / 5;
+    constexpr const char* kGameSeconds = "900"; // a level lasts one or two minutes of game time
+    constexpr int kRunsWithoutSave = 3;
+    const std::string log = dir.string() + ".log";
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
     std::mt19937 random(2512);
     int previous = -1;
     int interrupted = 0;
-    for (int kill = 0; kill < kills; ++kill) {
+    int runs = 0;
+    int withoutSave = 0; // runs in a row that ended by themselves before any save
+    for (int kill = 0; kill < kills;) {
         char drain[4096];
         while (::read(watch, drain, sizeof drain) > 0) {
         }
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            const std::string seed = std::to_string(kill + 1);
-            const int devnull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devnull, 1);
-            ::dup2(devnull, 2);
-            ::execl(VANTRO_BINARY, VANTRO_BINARY, "--headless", "--autoplay", "--levels", "1000", "--seed",
-                    seed.c_str(), "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
+            const std::string seed = std::to_string(runs + 1);
+            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::execl(VANTRO_BINARY, VANTRO_BINARY, "--headless", "--autoplay", "--levels", "1000", "--seconds",
+                    kGameSeconds, "--seed", seed.c_str(), "--data-dir", dir.c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // Waits for a temporary file of a save (game time runs as fast as the machine allows).
+        ++runs;
+        // Waits for a temporary file of a save, or for the run to end.
         bool saving = false;
-        for (int waited = 0; waited < 600 && !saving; ++waited) {
+        int status = 0;
+        bool ended = false;
+        while (!saving && !ended) {
             pollfd p{watch, POLLIN, 0};
-            if (::poll(&p, 1, 100) > 0) {
+            if (::poll(&p, 1, 50) > 0) {
                 char buffer[4096];
                 const ssize_t n = ::read(watch, buffer, sizeof buffer);
                 for (ssize_t at = 0; at < n;) {
@@ -174,11 +194,24 @@ TEST_F(SaveKill, TheProgramKilledWhileSavingGoesOnFromItsSave) {
                     at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
                 }
             }
+            if (!saving) ended = ::waitpid(child, &status, WNOHANG) == child;
         }
+        if (ended) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "run " << runs << " (level " << previous << ") failed:\n"
+                << Text(log);
+            ++withoutSave;
+            ASSERT_LT(withoutSave, kRunsWithoutSave)
+                << withoutSave << " runs in a row of " << kGameSeconds
+                << " s of game time saved nothing (level " << previous << "); the last one:\n"
+                << Text(log);
+            continue;
+        }
+        withoutSave = 0;
         ::usleep(std::uniform_int_distribution<int>(0, 500)(random));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        ASSERT_TRUE(saving) << "kill " << kill << ": the program did not save within a minute";
+        ++kill;
         if (!Temporaries(dir).empty()) ++interrupted;
         if (!fs::exists(dir / "save.data")) continue; // killed inside the very first save
         const int saved = SavedLevel(kill, false);
@@ -186,6 +219,7 @@ TEST_F(SaveKill, TheProgramKilledWhileSavingGoesOnFromItsSave) {
         previous = saved;
     }
     ::close(watch);
+    fs::remove(log);
     const auto run = RunCommand(std::string(VANTRO_BINARY) + " --headless --seconds 0.1 --data-dir '" +
                                 dir.string() + "'");
     EXPECT_EQ(run.code, 0) << run.text;
@@ -193,7 +227,8 @@ TEST_F(SaveKill, TheProgramKilledWhileSavingGoesOnFromItsSave) {
     if (previous >= 0)
         EXPECT_NE(run.text.find("level=" + std::to_string(previous)), std::string::npos) << run.text;
     EXPECT_TRUE(Temporaries(dir).empty());
-    std::cout << "[ info ] " << interrupted << " of " << kills << " kills left a save half-written\n";
+    std::cout << "[ info ] " << kills << " kills in " << runs << " runs, " << interrupted
+              << " left a save half-written; saved level at the end: " << previous << "\n";
 }
 
 } // namespace
