@@ -130,6 +130,11 @@ const glm::mat4& Transform::World() const {
 
 glm::mat4 Transform::LocalToWorld() const { return World(); }
 
+std::uint64_t Transform::WorldStamp() const {
+    World();
+    return cache_.stamp;
+}
+
 glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
 
 glm::vec3 Transform::Position() const {

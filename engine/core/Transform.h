@@ -40,6 +40,9 @@ public:
 
     glm::mat4 LocalMatrix() const;
     glm::mat4 LocalToWorld() const;
+    // A number that changes whenever the world matrix changes: equal numbers mean the very same matrix,
+    // so a reader that copied what it needs from the matrix can tell it has nothing new to read.
+    std::uint64_t WorldStamp() const;
     glm::mat4 WorldToLocal() const;
 
     glm::vec3 Position() const;

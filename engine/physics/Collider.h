@@ -65,8 +65,11 @@ private:
     btCollisionObject* object_ = nullptr; // owned; null while part of a body
     RigidBody* body_ = nullptr;
     glm::vec3 shapeScale_{1.0f}; // the scale shape_ was made for
-    std::uint32_t id_ = 0;       // the world's number for this collider, 0 when out
-    int slot_ = -1;              // index in the world's collider list
+    // The transform's world stamp and the centre when the last sync found nothing more to do; 0: sync.
+    std::uint64_t syncedStamp_ = 0;
+    glm::vec3 syncedCenter_{0.0f};
+    std::uint32_t id_ = 0; // the world's number for this collider, 0 when out
+    int slot_ = -1;        // index in the world's collider list
     bool inWorld_ = false;
     bool shapeTrigger_ = false; // isTrigger when shape_ was made
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletDynamicsCommon.h>
@@ -65,6 +66,10 @@ Placement Decompose(const glm::mat4& m) {
 
 btTransform Placed(const Placement& p, const glm::vec3& localOffset) {
     return btTransform(ToBt(p.rotation), ToBt(p.position + p.rotation * (p.scale * localOffset)));
+}
+
+template <class T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 bool ScaleChanged(const glm::vec3& now, const glm::vec3& built) {
@@ -176,8 +181,8 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     const int step = static_cast<Dispatcher&>(dispatcher).step;
     if ((result & 1) && !(flags & kDynamic) && a->getUserIndex3() < step && b->getUserIndex3() < step) return;
     const bool aIsTrigger = a->getUserIndex2() & kTrigger;
-    pair.m_internalInfo1 =
-        reinterpret_cast<void*>(std::uintptr_t{1} | (OverlapMask(aIsTrigger ? a : b, aIsTrigger ? b : a) << 1));
+    pair.m_internalInfo1 = reinterpret_cast<void*>(
+        std::uintptr_t{1} | (OverlapMask(aIsTrigger ? a : b, aIsTrigger ? b : a) << 1));
 }
 
 // The dynamics world refreshes the bounds of moving dynamic bodies only; the world refreshes the
@@ -391,6 +396,7 @@ void PhysicsWorld::RefreshCollider(Collider& c) {
 }
 
 void PhysicsWorld::Attach(Collider& c) {
+    c.syncedStamp_ = 0;
     const Placement p = Decompose(c.transform().LocalToWorld());
     delete c.shape_;
     c.shape_ = c.MakeShape(p.scale);
@@ -431,6 +437,7 @@ void PhysicsWorld::MakeOwnObject(Collider& c) {
     o->setUserIndex2(c.shapeTrigger_ ? kTrigger : 0);
     o->setUserIndex3(stepNumber_ + 1);
     c.object_ = o;
+    c.syncedStamp_ = 0;
     ++joinedSinceOptimize_;
     bullet_->world.addCollisionObject(o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
 }
@@ -443,11 +450,17 @@ void PhysicsWorld::DropOwnObject(Collider& c) {
 }
 
 void PhysicsWorld::SyncCollider(Collider& c) {
+    // The same world matrix and centre as when the last sync was done give the same placement again:
+    // most colliders (walls, roads, plots) never move.
+    const std::uint64_t stamp = c.transform().WorldStamp();
+    if (stamp == c.syncedStamp_ && SameBits(c.center, c.syncedCenter_)) return;
     const Placement p = Decompose(c.transform().LocalToWorld());
     if (ScaleChanged(p.scale, c.shapeScale_)) {
         RefreshCollider(c);
         return;
     }
+    c.syncedStamp_ = stamp;
+    c.syncedCenter_ = c.center;
     if (c.body_) return; // the body places it
     const btTransform t = Placed(p, c.center);
     if (t == c.object_->getWorldTransform()) return;
@@ -520,6 +533,7 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
 }
 
 void PhysicsWorld::RebuildBody(RigidBody& b) {
+    b.syncedStamp_ = 0; // a body made dynamic again compares its transform with what it last wrote
     if (b.inBullet_) bullet_->world.removeRigidBody(b.body_);
     b.inBullet_ = false;
 
@@ -588,6 +602,9 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
 }
 
 void PhysicsWorld::SyncBody(RigidBody& b) {
+    const std::uint64_t stamp = b.transform().WorldStamp();
+    if (stamp == b.syncedStamp_) return;
+    b.syncedStamp_ = stamp;
     const Placement p = Decompose(b.transform().LocalToWorld());
     const btTransform t(ToBt(p.rotation), ToBt(p.position));
     if (b.builtDynamic_) {
@@ -633,6 +650,7 @@ void PhysicsWorld::Step(float seconds) {
         const Placement p = Decompose(b.transform().LocalToWorld());
         b.writtenPosition_ = p.position;
         b.writtenRotation_ = p.rotation;
+        b.syncedStamp_ = b.transform().WorldStamp();
     }
 
     CollectOverlaps();

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,7 @@ private:
     glm::vec3 angularVelocity_{0.0f};
     glm::vec3 writtenPosition_{0.0f}; // what the body last wrote to the transform
     glm::quat writtenRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    std::uint64_t syncedStamp_ = 0; // the transform's world stamp the body last caught up with; 0: sync
     int slot_ = -1;
     bool inWorld_ = false;
     bool inBullet_ = false;     // the Bullet body is in the Bullet world (it has parts)

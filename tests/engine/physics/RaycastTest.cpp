@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "engine/physics/Physics.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -96,6 +98,44 @@ TEST_F(RaycastTest, SeesWallsWhereTheirTransformsAreNow) {
     near.sceneObject().SetActive(false);
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider, &far);
+}
+
+// A wall is placed anew whenever anything its place is made of changes, however far up its parent
+// chain, and also when only its centre was changed; steps in between change nothing.
+TEST_F(RaycastTest, FollowsEveryChangeOfItsPlace) {
+    engine::Transform& root = Object("Root", {0, 0, 0}).transform();
+    engine::Transform& parent = Object("Parent", {0, 0, 0}).transform();
+    parent.SetParent(&root);
+    near.transform().SetParent(&parent);
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        float distance; // to the wall's face along +z
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 4.5f},
+        {"parent moved", [&] { parent.localPosition.z += 1; }, 5.5f},
+        {"nothing again", [] {}, 5.5f},
+        {"root moved", [&] { root.localPosition.z -= 2; }, 3.5f},
+        {"centre changed",
+         [&] {
+             near.center = {0, 0, 1};
+         },
+         4.5f},
+        {"parent scaled",
+         [&] {
+             parent.localScale = {1, 1, 1.5f};
+         },
+         7.25f}, // centre at 8, 1.5 thick
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        Step();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit)) << c.change;
+        EXPECT_EQ(hit.collider, &near) << c.change;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.change;
+    }
 }
 
 TEST_F(RaycastTest, HitOnABodyNamesTheColliderThatWasHit) {
