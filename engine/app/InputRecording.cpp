@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/Options.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Reachability.h"
@@ -62,6 +63,7 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, con
         return std::nullopt;
     };
     bool headerSeen = false, ended = false;
+    int safeAreaLine = 0;
     long long lastFrame = 0;
     while (std::getline(in, raw)) {
         ++lineNumber;
@@ -89,27 +91,48 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, con
         // Header lines name what they set; event lines begin with their frame number.
         long long frame = 0;
         if (!Whole(w[0], frame)) {
+            // The same limits as the options they stand for.
             const std::string& key = w[0];
-            if (key == "seed" && w.size() == 2 && Whole(w[1], r.seed)) continue;
-            if (key == "screen" && w.size() == 3 && Whole(w[1], r.screenWidth) &&
-                Whole(w[2], r.screenHeight) && r.screenWidth > 0 && r.screenHeight > 0)
-                continue;
-            if (key == "safe-area" && w.size() == 5) {
+            if (key == "seed") {
+                if (w.size() == 2 && Whole(w[1], r.seed)) continue;
+                return fail("seed needs a whole number of 0 or more");
+            }
+            if (key == "screen") {
+                if (w.size() == 3 && Whole(w[1], r.screenWidth) && Whole(w[2], r.screenHeight) &&
+                    r.screenWidth > 0 && r.screenHeight > 0 && r.screenWidth <= Options::kMaxScreenSide &&
+                    r.screenHeight <= Options::kMaxScreenSide)
+                    continue;
+                return fail("screen needs WIDTH HEIGHT in pixels, each 1 to " +
+                            std::to_string(Options::kMaxScreenSide));
+            }
+            if (key == "safe-area") {
                 std::vector<float> area;
-                for (int i = 1; i <= 4; ++i) {
-                    double v;
-                    if (!Real(w[i], v)) return fail("safe-area needs X Y WIDTH HEIGHT");
+                double v;
+                for (std::size_t i = 1; w.size() == 5 && i < 5 && Real(w[i], v); ++i)
                     area.push_back(static_cast<float>(v));
-                }
+                if (area.size() != 4 || area[0] < 0 || area[1] < 0 || area[2] < 0 || area[3] < 0)
+                    return fail("safe-area needs X Y WIDTH HEIGHT in pixels, none below 0");
                 r.safeArea = area;
+                safeAreaLine = lineNumber;
                 continue;
             }
-            if (key == "reachability" && w.size() == 2 && Reachability::Parse(w[1])) {
-                r.reachability = w[1];
-                continue;
+            if (key == "reachability") {
+                if (w.size() == 2 && Reachability::Parse(w[1])) {
+                    r.reachability = w[1];
+                    continue;
+                }
+                return fail("reachability needs none, carrier or local");
             }
-            if (key == "dt" && w.size() == 2 && Real(w[1], r.dt) && r.dt > 0 && r.dt <= 1) continue;
-            if (key == "end" && w.size() == 2 && Whole(w[1], r.lastFrame) && r.lastFrame >= lastFrame) {
+            if (key == "dt") {
+                if (w.size() == 2 && Real(w[1], r.dt) && r.dt > 0 && r.dt <= 1) continue;
+                return fail("dt needs every frame's length in seconds, above 0 and at most 1");
+            }
+            if (key == "end") {
+                if (w.size() != 2 || !Whole(w[1], r.lastFrame) || r.lastFrame < 0)
+                    return fail("end needs the number of the run's last frame");
+                if (r.lastFrame < lastFrame)
+                    return fail("the run ends at frame " + w[1] + ", before its events of frame " +
+                                std::to_string(lastFrame));
                 ended = true;
                 continue;
             }
@@ -166,9 +189,14 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, con
         error = source + " ends without its 'end' line: the recording was cut short";
         return std::nullopt;
     }
-    if (lastFrame > r.lastFrame) {
-        lineNumber = 0;
-        return fail("events after the last frame");
+    if (r.safeArea) {
+        const auto& a = *r.safeArea;
+        if (a[0] + a[2] > static_cast<float>(r.screenWidth) ||
+            a[1] + a[3] > static_cast<float>(r.screenHeight)) {
+            lineNumber = safeAreaLine;
+            return fail("the safe area must lie inside the screen of " + std::to_string(r.screenWidth) + "x" +
+                        std::to_string(r.screenHeight) + " pixels");
+        }
     }
     return r;
 }

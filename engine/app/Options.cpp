@@ -26,8 +26,8 @@ template <class I> bool ParseInt(const std::string& text, I& out) {
 bool ParseSize(const std::string& text, int& w, int& h) {
     const auto x = text.find('x');
     if (x == std::string::npos) return false;
-    return ParseInt(text.substr(0, x), w) && ParseInt(text.substr(x + 1), h) && w > 0 && h > 0 && w <= 16384 &&
-           h <= 16384;
+    return ParseInt(text.substr(0, x), w) && ParseInt(text.substr(x + 1), h) && w > 0 && h > 0 &&
+           w <= Options::kMaxScreenSide && h <= Options::kMaxScreenSide;
 }
 
 bool ParseFloats(const std::string& text, std::vector<float>& out, std::size_t count) {
@@ -46,6 +46,7 @@ bool ParseFloats(const std::string& text, std::vector<float>& out, std::size_t c
 
 std::optional<Options> Options::Parse(const std::vector<std::string>& args, std::string& error) {
     Options o;
+    std::string recordedGiven; // the first option given that a replay takes from its recording
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -62,6 +63,9 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
             return true;
         };
         std::string v;
+        if (recordedGiven.empty() &&
+            (a == "--seed" || a == "--dt" || a == "--screen" || a == "--safe-area" || a == "--reachability"))
+            recordedGiven = a;
         if (a == "--headless") o.headless = true;
         else if (a == "--log-time") o.logTime = true;
         else if (a == "--trace") o.trace = true;
@@ -147,6 +151,11 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
     }
     if (!o.replay.empty() && (!o.input.empty() || o.autoplay || !o.record.empty())) {
         error = "--replay plays the recorded input alone: not with --input, --autoplay or --record";
+        return std::nullopt;
+    }
+    if (!o.replay.empty() && !recordedGiven.empty()) {
+        error = "--replay plays on the recording's seed, screen, safe area, reachability and frame lengths: "
+                "not with " + recordedGiven;
         return std::nullopt;
     }
     if (o.safeArea) {

@@ -9,6 +9,8 @@ namespace engine {
 
 // The program's command line.
 struct Options {
+    static constexpr int kMaxScreenSide = 16384; // pixels, of --screen and of a recording's screen
+
     bool headless = false;
     std::string dataDir;          // empty: the default data directory
     std::string contentDir;       // empty: the content shipped with the build

@@ -76,6 +76,17 @@ TEST_F(RecordReplay, FilesThatAreNoRecordingsAreRefusedWithOneLine) {
         {"cut", "vantro-record 1\nseed 1\n5 down 0 100 200\n", "ends without its 'end' line"},
         {"damaged", "vantro-record 1\n5 down 0 100\nend 10\n", ":2: down needs BUTTON X Y"},
         {"backwards", "vantro-record 1\n5 move 1 2\n4 move 1 2\nend 10\n", ":3: frame numbers"},
+        {"ends early", "vantro-record 1\n20 move 1 2\nend 10\n",
+         ":3: the run ends at frame 10, before its events of frame 20"},
+        {"after the end", "vantro-record 1\nend 10\n5 move 1 2\n", ":3: nothing may follow the 'end' line"},
+        {"no frame length", "vantro-record 1\ndt 0\nend 10\n", ":2: dt needs every frame's length"},
+        {"no screen", "vantro-record 1\nscreen 0 1280\nend 10\n", ":2: screen needs WIDTH HEIGHT"},
+        {"huge screen", "vantro-record 1\nscreen 100000 100000\nend 10\n", ":2: screen needs WIDTH HEIGHT"},
+        {"safe area off the screen", "vantro-record 1\nsafe-area 0 90 720 1300\nscreen 720 1280\nend 10\n",
+         ":2: the safe area must lie inside the screen of 720x1280 pixels"},
+        {"unknown reachability", "vantro-record 1\nreachability wifi\nend 10\n",
+         ":2: reachability needs none"},
+        {"negative seed", "vantro-record 1\nseed -5\nend 10\n", ":2: seed needs a whole number"},
     };
     for (const auto& c : cases) {
         const auto file = dir / c.name;
@@ -93,6 +104,18 @@ TEST_F(RecordReplay, AReplayPlaysAloneAndARecordingMustBeWritable) {
     const auto out = Run("replayed", "--replay x --autoplay");
     EXPECT_EQ(out.code, 2);
     EXPECT_NE(out.text.find("--replay plays the recorded input alone"), std::string::npos) << out.text;
+    // What the recording sets cannot be given as well: it would be overruled without a word.
+    for (const char* option :
+         {"--seed 3", "--dt 0.02", "--screen 720x1280", "--safe-area 0,0,10,10", "--reachability none"}) {
+        const auto given = Run("replayed", std::string("--replay x ") + option);
+        EXPECT_EQ(given.code, 2) << option;
+        EXPECT_NE(
+            given.text.find("--replay plays on the recording's seed, screen, safe area, reachability and "
+                            "frame lengths: not with " +
+                            std::string(option).substr(0, std::string(option).find(' '))),
+            std::string::npos)
+            << given.text;
+    }
     const auto blocked = Run("recorded", "--headless --seconds 1 --record '" + dir.string() + "'");
     EXPECT_EQ(blocked.code, 2);
     EXPECT_NE(blocked.text.find("vantro: cannot write the recording"), std::string::npos) << blocked.text;

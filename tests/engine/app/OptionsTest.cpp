@@ -30,6 +30,7 @@ TEST(Options, HelpListsEveryOptionTheProgramTakes) {
         {"--report", "f"},
         {"--reachability", "none"},
         {"--development"},
+        {"--audio"},
         {"--help"},
         {"--gl", "es"},
         {"--screenshot", "f.png", "--at", "2"},
