@@ -5,10 +5,12 @@
 // Detour crowd update of the same agents: once with Detour's high-quality avoidance and every update
 // flag, once with the game's own crowd settings. Only the ratios mean anything on a shared machine.
 //
-//   vantro_stress [--frames F] [--zombies N,N,...] [--seed S]
+//   vantro_stress [--frames F] [--zombies N,N,...] [--seed S] [--allocation-sites K]
 //
 // One line per N: "stress: zombies=N frame_ms=... crowd_hq_ms=... ratio_hq=... crowd_game_ms=...
 // ratio_game=... allocs_per_frame=...", then a detail line with the 99th percentiles and the memory.
+// With --allocation-sites K, also the K call stacks that allocate most often inside the measured frames
+// (the frame times are then not worth reading: every allocation walks its stack).
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -192,8 +194,8 @@ struct Result {
 
 class Scenario {
 public:
-    Scenario(int zombies, int frames, unsigned long long seed, const fs::path& data)
-        : zombies_(zombies), frames_(frames), data_(data) {
+    Scenario(int zombies, int frames, unsigned long long seed, const fs::path& data, int sites)
+        : zombies_(zombies), frames_(frames), sites_(sites), data_(data) {
         engine::Random::Shared().Seed(seed);
         engine::DataDirectory::Set(data);
         // The framework's process-wide state starts as at process start.
@@ -253,10 +255,13 @@ public:
             player.BeforeFrame(engine.clock().realTime + kDt);
             harness += bench::AllocationCount() - a0;
             harnessBytes += bench::AllocatedBytes() - b0;
+            if (sites_) bench::RecordSites(true);
             const auto t0 = Clock::now();
             engine.RunFrame(kDt);
             samples.push_back(Ms(Clock::now() - t0));
+            if (sites_) bench::RecordSites(false);
         }
+        if (sites_) bench::PrintSites(stdout, sites_, frames_);
         r.allocsPerFrame = static_cast<double>(bench::AllocationCount() - allocations - harness) / frames_;
         r.bytesPerFrame = static_cast<double>(bench::AllocatedBytes() - bytes - harnessBytes) / frames_;
         r.frame = Summarise(std::move(samples));
@@ -357,7 +362,7 @@ private:
             if (PlayerBase* base = PlayerBase::scr.Get()) base->UpdateStats(engine::Curve::Constant(1e9f));
     }
 
-    int zombies_, frames_;
+    int zombies_, frames_, sites_;
     fs::path data_;
     Level* level_ = nullptr;
     std::vector<ZombieBase*> bases_;
@@ -392,6 +397,7 @@ int main(int argc, char** argv) {
     int frames = 3000;
     std::vector<int> counts = {25, 100, 400, 1000};
     unsigned long long seed = 1;
+    int sites = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -408,8 +414,15 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--seed" && hasValue) {
             seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--allocation-sites" && hasValue) {
+            sites = std::atoi(argv[++i]);
+            if (sites < 1) {
+                std::fprintf(stderr, "vantro_stress: --allocation-sites needs a whole number above 0\n");
+                return 2;
+            }
         } else {
-            std::fprintf(stderr, "usage: vantro_stress [--frames F] [--zombies N,N,...] [--seed S]\n");
+            std::fprintf(stderr, "usage: vantro_stress [--frames F] [--zombies N,N,...] [--seed S] "
+                                 "[--allocation-sites K]\n");
             return 2;
         }
     }
@@ -421,7 +434,7 @@ int main(int argc, char** argv) {
     for (int n : counts) {
         const fs::path data = base / std::to_string(n);
         fs::create_directories(data);
-        Result r = Scenario(n, frames, seed, data).Run();
+        Result r = Scenario(n, frames, seed, data, sites).Run();
         if (!r.ok) {
             std::printf("stress: zombies=%d failed: %s\n", n, r.why.c_str());
             ++failures;
