@@ -149,6 +149,13 @@ void DumpTree(SceneObject& o, const Rect& rect, const Canvas& root, const std::s
             DumpTree(*child, LayoutChild(*child, rect), root, canvasPath, out);
 }
 
+// The rectangle of an object on a root canvas: from the canvas down to the object, each rectangle from
+// its parent's.
+Rect RectBelow(SceneObject& o, Canvas& root) {
+    if (&o == &root.sceneObject()) return LayoutRoot(root);
+    return LayoutChild(o, RectBelow(*o.Parent(), root));
+}
+
 // The starting rectangle of a sorted canvas entry: a root's own, a nested one's through its parents.
 Rect EntryRect(Canvas& canvas) {
     Canvas& root = canvas.RootCanvas();
@@ -170,12 +177,7 @@ Rect LocalRectOf(SceneObject& object) {
         const auto* rt = object.GetComponent<RectTransform>();
         return rt ? AroundPivot(rt->sizeDelta, rt->pivot) : Rect{};
     }
-    // From the canvas down to the object, each rectangle from its parent's.
-    std::vector<SceneObject*> chain;
-    for (SceneObject* o = &object; o != &root->sceneObject(); o = o->Parent()) chain.push_back(o);
-    Rect rect = LayoutRoot(*root);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) rect = LayoutChild(**it, rect);
-    return rect;
+    return RectBelow(object, *root);
 }
 
 std::array<glm::vec3, 4> WorldCornersOf(SceneObject& object) {
@@ -200,14 +202,19 @@ Graphic* TopmostTouchTarget(glm::vec2 point) {
     if (!Engine::HasCurrent()) return nullptr;
     auto* events = Engine::Current().FindService<EventSystem>();
     if (!events) return nullptr;
-    const std::vector<Canvas*> sorted = events->SortedCanvases(); // a copy: layout must not reorder it
-    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+    // A copy: layout must not reorder it. Kept from call to call, so that it allocates nothing.
+    static std::vector<Canvas*> spare;
+    std::vector<Canvas*> sorted = std::move(spare);
+    sorted.assign(events->SortedCanvases().begin(), events->SortedCanvases().end());
+    Graphic* hit = nullptr;
+    for (auto it = sorted.rbegin(); it != sorted.rend() && !hit; ++it) {
         Canvas& canvas = **it;
         const Canvas& root = canvas.RootCanvas();
         if (!root.IsScreenSpace() && !events->WorldToScreenProjection()) continue;
-        if (Graphic* g = Hit(canvas.sceneObject(), EntryRect(canvas), root, point)) return g;
+        hit = Hit(canvas.sceneObject(), EntryRect(canvas), root, point);
     }
-    return nullptr;
+    spare = std::move(sorted);
+    return hit;
 }
 
 nlohmann::json DumpLayout() {

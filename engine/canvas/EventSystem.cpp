@@ -12,12 +12,12 @@
 namespace engine {
 namespace {
 
-// Sibling indices from the scene root down: hierarchy order is the order of these lists.
-std::vector<int> OrderKey(const SceneObject& o) {
-    std::vector<int> key;
+// Appends the sibling indices from the scene root down to the object: hierarchy order is the order of
+// these lists.
+void AppendOrderKey(const SceneObject& o, std::vector<int>& key) {
+    const std::size_t start = key.size();
     for (const SceneObject* p = &o; p; p = p->Parent()) key.push_back(p->transform().SiblingIndex());
-    std::reverse(key.begin(), key.end());
-    return key;
+    std::reverse(key.begin() + static_cast<std::ptrdiff_t>(start), key.end());
 }
 
 } // namespace
@@ -41,27 +41,51 @@ void EventSystem::RemoveCanvas(Canvas& canvas) {
     std::erase(canvases_, &canvas);
 }
 
+EventSystem::SortInput EventSystem::InputOf(Canvas& c) const {
+    const SceneObject& o = c.sceneObject();
+    return {&c, c.sortOrder, c.IsActiveAndEnabled() && c.SortsOnItsOwn(), o.GetScene()};
+}
+
+bool EventSystem::SortInputsChanged() const {
+    if (!sortedValid_ || sortedHierarchy_ != SceneObject::HierarchyVersion() ||
+        sortedPersistent_ != &Engine::Current().Scenes().PersistentScene() ||
+        sortedFrom_.size() != canvases_.size())
+        return true;
+    for (std::size_t i = 0; i < canvases_.size(); ++i)
+        if (!(InputOf(*canvases_[i]) == sortedFrom_[i])) return true;
+    return false;
+}
+
 const std::vector<Canvas*>& EventSystem::SortedCanvases() {
-    struct Entry {
-        Canvas* canvas;
-        int rank; // the active scene below the objects kept across loads
-        std::vector<int> order;
-    };
-    std::vector<Entry> entries;
-    Scene* persistent = &Engine::Current().Scenes().PersistentScene();
+    if (!SortInputsChanged()) return sorted_;
+    const Scene* persistent = &Engine::Current().Scenes().PersistentScene();
+    sortedFrom_.clear();
+    sortEntries_.clear();
+    sortKeys_.clear();
     for (Canvas* c : canvases_) {
-        if (!c->IsActiveAndEnabled() || !c->SortsOnItsOwn()) continue;
-        const SceneObject& o = c->sceneObject();
-        if (!o.GetScene()) continue;
-        entries.push_back({c, o.GetScene() == persistent ? 1 : 0, OrderKey(o)});
+        const SortInput in = InputOf(*c);
+        sortedFrom_.push_back(in);
+        if (!in.listed || !in.scene) continue;
+        const std::size_t start = sortKeys_.size();
+        AppendOrderKey(c->sceneObject(), sortKeys_);
+        sortEntries_.push_back({c, in.scene == persistent ? 1 : 0, start, sortKeys_.size() - start});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    auto before = [this](const SortEntry& a, const SortEntry& b) {
         if (a.canvas->sortOrder != b.canvas->sortOrder) return a.canvas->sortOrder < b.canvas->sortOrder;
         if (a.rank != b.rank) return a.rank < b.rank;
-        return a.order < b.order;
-    });
+        const int* ka = sortKeys_.data() + a.keyStart;
+        const int* kb = sortKeys_.data() + b.keyStart;
+        return std::lexicographical_compare(ka, ka + a.keyLength, kb, kb + b.keyLength);
+    };
+    // Insertion sort: stable, allocates nothing, and there are only a handful of canvases.
+    for (std::size_t i = 1; i < sortEntries_.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(sortEntries_[j], sortEntries_[j - 1]); --j)
+            std::swap(sortEntries_[j], sortEntries_[j - 1]);
     sorted_.clear();
-    for (const auto& e : entries) sorted_.push_back(e.canvas);
+    for (const SortEntry& e : sortEntries_) sorted_.push_back(e.canvas);
+    sortedHierarchy_ = SceneObject::HierarchyVersion();
+    sortedPersistent_ = persistent;
+    sortedValid_ = true;
     return sorted_;
 }
 

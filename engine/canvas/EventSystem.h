@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ namespace engine {
 class Canvas;
 class Graphic;
 class InputField;
+class Scene;
 
 // Routes the primary pointer to interface controls, once per frame at the engine's input stage, right
 // after the input is latched:
@@ -58,7 +60,8 @@ public:
     static SceneObject* FindObject(std::string_view path);
 
     // Enabled canvases that sort on their own, bottom (drawn first) to top. Equal sort orders keep the
-    // active scene's canvases below the ones kept across loads, then hierarchy order.
+    // active scene's canvases below the ones kept across loads, then hierarchy order. Sorted again only
+    // when a canvas, its sort order or the hierarchy changed since the last call.
     const std::vector<Canvas*>& SortedCanvases();
 
     // The object that received the press of the pointer now held, if any.
@@ -80,8 +83,31 @@ private:
     void RemoveCanvas(Canvas& canvas);
     void Send(SceneObject& target, void (PointerHandler::*call)(const PointerEvent&), const PointerEvent& e);
 
+    // What the sorted list was made from, canvas by canvas in the order of canvases_.
+    struct SortInput {
+        Canvas* canvas;
+        int sortOrder;
+        bool listed; // active, enabled and sorting on its own
+        const Scene* scene;
+        bool operator==(const SortInput&) const = default;
+    };
+    bool SortInputsChanged() const;
+    SortInput InputOf(Canvas& canvas) const;
+
     std::vector<Canvas*> canvases_; // enabled, in the order they were enabled
     std::vector<Canvas*> sorted_;
+    std::vector<SortInput> sortedFrom_;
+    std::uint64_t sortedHierarchy_ = 0;
+    const Scene* sortedPersistent_ = nullptr;
+    bool sortedValid_ = false;
+    // Sorting's working lists, kept so that sorting again allocates nothing.
+    struct SortEntry {
+        Canvas* canvas;
+        int rank;                        // the active scene below the objects kept across loads
+        std::size_t keyStart, keyLength; // its sibling indices from the root down, in sortKeys_
+    };
+    std::vector<SortEntry> sortEntries_;
+    std::vector<int> sortKeys_;
     Ref<SceneObject> pressed_;
     glm::vec2 pressPosition_{0.0f};
     Ref<Component> focused_;

@@ -345,6 +345,7 @@ void Engine::EndOfFrame() {
             if (o->parent_) {
                 auto& siblings = o->parent_->children_;
                 std::erase_if(siblings, [o](const std::unique_ptr<SceneObject>& p) { return p.get() == o; });
+                SceneObject::HierarchyChanged();
             } else if (o->scene_) {
                 o->scene_->TakeRoot(*o);
             }

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Scene::~Scene() = default;
+Scene::~Scene() {
+    if (!roots_.empty()) SceneObject::HierarchyChanged();
+}
 
 SceneObject* Scene::FindRoot(std::string_view name) const {
     for (const auto& r : roots_)
@@ -24,6 +26,7 @@ void Scene::AddRoot(std::unique_ptr<SceneObject> object) {
     object->parent_ = nullptr;
     object->SetSceneRecursive(this);
     roots_.push_back(std::move(object));
+    SceneObject::HierarchyChanged();
 }
 
 std::unique_ptr<SceneObject> Scene::TakeRoot(SceneObject& object) {
@@ -31,6 +34,7 @@ std::unique_ptr<SceneObject> Scene::TakeRoot(SceneObject& object) {
         if (it->get() == &object) {
             auto out = std::move(*it);
             roots_.erase(it);
+            SceneObject::HierarchyChanged();
             return out;
         }
     return nullptr;

@@ -9,6 +9,7 @@ SceneObject::SceneObject(std::string objectName) : name(std::move(objectName)) {
 
 SceneObject::~SceneObject() {
     // Children first, then components; their handles clear as they go.
+    if (!children_.empty()) HierarchyChanged();
     children_.clear();
     components_.clear();
 }
@@ -34,12 +35,14 @@ SceneObject& SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     SceneObject& c = *child;
     c.parent_ = this;
     children_.push_back(std::move(child));
+    HierarchyChanged();
     c.SetSceneRecursive(scene_);
     c.RefreshActive();
     return c;
 }
 
 void SceneObject::SetSceneRecursive(Scene* scene) {
+    if (scene_ != scene) HierarchyChanged();
     scene_ = scene;
     for (auto& child : children_) child->SetSceneRecursive(scene);
 }

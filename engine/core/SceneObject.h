@@ -81,6 +81,11 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
+    // Changes whenever any object anywhere gains, loses or reorders children, a scene gains or loses a
+    // root, or an object moves to another scene: whoever keeps something that follows hierarchy order
+    // knows by it when to look again.
+    static std::uint64_t HierarchyVersion() { return hierarchyVersion_; }
+
 private:
     friend class Transform;
     friend class Scene;
@@ -100,6 +105,9 @@ private:
     // every object whose flag changed.
     void RefreshActive();
     void SetSceneRecursive(Scene* scene);
+    static void HierarchyChanged() { ++hierarchyVersion_; }
+
+    static inline std::uint64_t hierarchyVersion_ = 0;
 
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;

@@ -74,6 +74,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             if (it->get() == &owner_) {
                 self = std::move(*it);
                 siblings.erase(it);
+                SceneObject::HierarchyChanged();
                 break;
             }
     } else if (owner_.scene_) {

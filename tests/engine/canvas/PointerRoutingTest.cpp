@@ -1,3 +1,6 @@
+#include <functional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "CanvasTestKit.h"
@@ -207,6 +210,52 @@ TEST_F(PointerRouting, ANestedCanvasWithItsOwnSortingIsSortedApart) {
     const auto dump = engine::DumpLayout();
     ASSERT_EQ(dump["canvases"].size(), 2u);
     EXPECT_EQ(dump["objects"][2]["path"], "Menu/Popup/Ok");
+}
+
+// The sorted list is kept between calls; every kind of change made between two calls shows in the next.
+TEST_F(PointerRouting, TheCanvasOrderFollowsEveryChangeMadeBetweenTwoLooks) {
+    auto& a = MakeCanvas("A", 0);
+    auto& b = MakeCanvas("B", 0);
+    auto& c = MakeCanvas("C", 5);
+    auto& spare = engine.CreateObject("Spare");
+    auto& canvasA = *a.GetComponent<engine::Canvas>();
+    auto& canvasB = *b.GetComponent<engine::Canvas>();
+    auto& canvasC = *c.GetComponent<engine::Canvas>();
+    auto order = [&] {
+        std::string names;
+        for (const engine::Canvas* k : engine::EventSystem::Get().SortedCanvases())
+            names += k->sceneObject().name;
+        return names;
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, "ABC"},
+        {"a sort order rises", [&] { canvasA.sortOrder = 10; }, "BCA"},
+        {"and falls back", [&] { canvasA.sortOrder = 0; }, "ABC"},
+        {"a root moves behind the others",
+         [&] {
+             a.transform().SetParent(&spare.transform());
+             a.transform().SetParent(nullptr);
+         },
+         "BAC"},
+        {"an object is hidden", [&] { c.SetActive(false); }, "BA"},
+        {"and shown", [&] { c.SetActive(true); }, "BAC"},
+        {"a canvas goes below another", [&] { c.transform().SetParent(&b.transform()); }, "BA"},
+        {"which then sorts on its own", [&] { canvasC.overrideSorting = true; }, "BAC"},
+        {"the canvas above it is switched off", [&] { canvasB.SetEnabled(false); }, "AC"},
+        {"and on again", [&] { canvasB.SetEnabled(true); }, "BAC"},
+        {"one is kept across loads", [&] { engine.KeepAcrossLoads(b); }, "ABC"},
+    };
+    for (const Step& s : steps) {
+        s.make();
+        EXPECT_EQ(order(), s.expected) << "after: " << s.change;
+        Frame();
+        EXPECT_EQ(order(), s.expected) << "a frame after: " << s.change;
+    }
 }
 
 } // namespace
