@@ -52,6 +52,7 @@ void Screenshot::Take(GLRenderer& renderer, double realTime) {
     if (picture && WritePng(file_, *picture, error)) {
         state_ = State::Written;
         Log::Info("Screenshot of the frame at " + Seconds(realTime) + " s written to " + file_);
+        Log::Trace("screenshot drawn with " + renderer.LastFrame().Describe());
         return;
     }
     state_ = State::Failed;

@@ -27,22 +27,37 @@
 namespace engine {
 namespace {
 
+// The inverse transpose of a model matrix's upper 3 × 3, which turns normals: its cofactors over its
+// determinant. Parts scaled to nothing are never drawn, so the determinant is never zero.
+const char* kNormalMatrix = R"(
+mat3 NormalMatrix(mat4 model) {
+    mat3 m = mat3(model);
+    vec3 c0 = cross(m[1], m[2]);
+    vec3 c1 = cross(m[2], m[0]);
+    vec3 c2 = cross(m[0], m[1]);
+    return mat3(c0, c1, c2) / dot(m[0], c0);
+}
+)";
+
+// Every instance of a mesh in one call: each brings its model matrix and colour.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
 out vec3 vNormal;
+flat out vec4 vColor;
 void main() {
-    vNormal = uNormalMatrix * aNormal;
-    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+    vNormal = NormalMatrix(aModel) * aNormal;
+    vColor = aColor;
+    gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0));
 }
 )";
 
 const char* kMeshFragment = R"(
 in vec3 vNormal;
-uniform vec4 uColor;
+flat in vec4 vColor;
 uniform vec3 uToLight;
 uniform float uAmbient;
 out vec4 outColor;
@@ -53,7 +68,7 @@ void main() {
     // Faces turned to the sky catch a little more of the ambient light than those turned down.
     float sky = 0.8 + 0.2 * n.y;
     float light = uAmbient * sky + (1.0 - uAmbient) * direct;
-    outColor = vec4(uColor.rgb * light, uColor.a);
+    outColor = vec4(vColor.rgb * light, vColor.a);
 }
 )";
 
@@ -62,13 +77,12 @@ void main() {
 const char* kOutlineVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec3 aSmoothNormal;
-uniform mat4 uModel;
+layout(location = 3) in mat4 aModel;
 uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
 uniform vec2 uWidth;
 void main() {
-    vec4 clip = uViewProjection * (uModel * vec4(aPosition, 1.0));
-    vec4 clipNormal = uViewProjection * vec4(uNormalMatrix * aSmoothNormal, 0.0);
+    vec4 clip = uViewProjection * (aModel * vec4(aPosition, 1.0));
+    vec4 clipNormal = uViewProjection * vec4(NormalMatrix(aModel) * aSmoothNormal, 0.0);
     vec2 dir = clipNormal.xy;
     float len = length(dir);
     dir = len > 1e-6 ? dir / len : vec2(0.0);
@@ -107,14 +121,13 @@ std::vector<MeshFloat> Interleave(const Mesh& mesh) {
     return out;
 }
 
-glm::mat3 NormalMatrix(const glm::mat4& model) {
-    return glm::transpose(glm::inverse(glm::mat3(model)));
+void SetFrontFace(bool mirrored) {
+    // A mirroring scale turns the winding over.
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
 }
 
-void SetFrontFace(const glm::mat4& model) {
-    // A mirroring scale turns the winding over.
-    glFrontFace(glm::determinant(glm::mat3(model)) < 0 ? GL_CCW : GL_CW);
-}
+// The per-instance attributes: the model matrix's four columns and the colour.
+constexpr GLuint kModelAttribute = 3, kColorAttribute = 7;
 
 void InterfaceState(bool depthTest) {
     glEnable(GL_BLEND);
@@ -131,6 +144,13 @@ void InterfaceState(bool depthTest) {
 
 } // namespace
 
+std::string GLRenderer::FrameCounts::Describe() const {
+    return std::to_string(drawCalls) + " draw calls, " + std::to_string(meshes) + " mesh parts, " +
+           std::to_string(triangles) + " triangles, " + std::to_string(outlines) + " outlined parts, " +
+           std::to_string(particles) + " particles, " + std::to_string(interfaceTriangles) +
+           " interface triangles";
+}
+
 std::unique_ptr<GLRenderer> GLRenderer::Create(std::string& error) {
     std::unique_ptr<GLRenderer> r(new GLRenderer());
     if (!r->Init(error)) return nullptr;
@@ -138,18 +158,17 @@ std::unique_ptr<GLRenderer> GLRenderer::Create(std::string& error) {
 }
 
 bool GLRenderer::Init(std::string& error) {
-    if (!meshProgram_.Build("mesh", kMeshVertex, kMeshFragment, error)) return false;
-    if (!outlineProgram_.Build("outline", kOutlineVertex, kOutlineFragment, error)) return false;
+    const std::string meshVertex = std::string(kNormalMatrix) + kMeshVertex;
+    const std::string outlineVertex = std::string(kNormalMatrix) + kOutlineVertex;
+    if (!meshProgram_.Build("mesh", meshVertex.c_str(), kMeshFragment, error)) return false;
+    if (!outlineProgram_.Build("outline", outlineVertex.c_str(), kOutlineFragment, error)) return false;
     if (!batch_.Create(error)) return false;
-    mesh_.model = meshProgram_.Uniform("uModel");
     mesh_.viewProjection = meshProgram_.Uniform("uViewProjection");
-    mesh_.normalMatrix = meshProgram_.Uniform("uNormalMatrix");
-    mesh_.color = meshProgram_.Uniform("uColor");
     mesh_.toLight = meshProgram_.Uniform("uToLight");
     mesh_.ambient = meshProgram_.Uniform("uAmbient");
-    outline_.model = outlineProgram_.Uniform("uModel");
+    glGenBuffers(1, &instanceVbo_);
+    glGenBuffers(1, &outlineVbo_);
     outline_.viewProjection = outlineProgram_.Uniform("uViewProjection");
-    outline_.normalMatrix = outlineProgram_.Uniform("uNormalMatrix");
     outline_.color = outlineProgram_.Uniform("uColor");
     outline_.width = outlineProgram_.Uniform("uWidth");
     canvas_ = std::make_unique<CanvasDrawer>(batch_);
@@ -162,6 +181,8 @@ GLRenderer::~GLRenderer() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteVertexArrays(1, &m.vao);
     }
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+    if (outlineVbo_) glDeleteBuffers(1, &outlineVbo_);
     FreeOffscreen();
 }
 
@@ -182,12 +203,21 @@ const GLRenderer::GpuMesh& GLRenderer::Upload(const std::shared_ptr<const Mesh>&
         glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, sizeof(MeshFloat),
                               reinterpret_cast<void*>(a * sizeof(glm::vec3)));
     }
+    // The instance attributes read the shared instance buffer, one step per instance; where in it
+    // each call starts is set when it draws.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint a = kModelAttribute; a <= kColorAttribute; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), nullptr);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     return m;
 }
 
 void GLRenderer::DrawFrame(unsigned framebuffer, glm::ivec2 targetSize, const PixelRect& picture) {
     counts_ = {};
+    const long long batchCalls = batch_.DrawCalls();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, targetSize.x, targetSize.y);
@@ -246,6 +276,7 @@ void GLRenderer::DrawFrame(unsigned framebuffer, glm::ivec2 targetSize, const Pi
                       false);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    counts_.drawCalls += static_cast<int>(batch_.DrawCalls() - batchCalls);
 }
 
 void GLRenderer::DrawCamera(Camera& camera, const Target& target) {
@@ -274,6 +305,7 @@ void GLRenderer::DrawMeshes(const Camera& camera, const glm::mat4& viewProjectio
     seeThrough_.clear();
     const glm::vec3 eye = camera.transform().Position();
     const glm::vec3 forward = camera.transform().Forward();
+    int order = 0;
     for (const MeshRenderer* r : RenderWorld::Current().Renderers()) {
         if (!r->IsActiveAndEnabled() || !camera.DrawsLayer(r->sceneObject().layer)) continue;
         const auto model = r->GetModel();
@@ -282,16 +314,63 @@ void GLRenderer::DrawMeshes(const Camera& camera, const glm::mat4& viewProjectio
         for (const ModelPart& part : model->parts) {
             const glm::mat4 m = placed * part.localMatrix;
             // A part scaled to nothing has nothing to show (and no normals to light it by).
-            if (std::abs(glm::determinant(glm::mat3(m))) < 1e-12f) continue;
+            const float determinant = glm::determinant(glm::mat3(m));
+            if (std::abs(determinant) < 1e-12f) continue;
             const Color color = r->DrawColor(part);
             if (color.a <= 0) continue;
             const GpuMesh& gpu = Upload(part.mesh);
             const float distance = glm::dot(glm::vec3(m[3]) - eye, forward);
-            (color.a < 0.999f ? seeThrough_ : solid_).push_back({r, &gpu, m, color, distance});
+            (color.a < 0.999f ? seeThrough_ : solid_)
+                .push_back({&gpu, determinant < 0, order++, distance, {m, glm::vec4(color)}});
         }
     }
-    std::sort(seeThrough_.begin(), seeThrough_.end(),
-              [](const Drawn& a, const Drawn& b) { return a.distance > b.distance; });
+
+    // Solids: one call per mesh and winding, every instance of it at once, nearest first (what is
+    // hidden behind them then fails the depth test before it is shaded), the calls in the order of
+    // their nearest part.
+    std::sort(solid_.begin(), solid_.end(), [](const Drawn& a, const Drawn& b) {
+        if (a.gpu != b.gpu) return a.gpu < b.gpu;
+        if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.order < b.order;
+    });
+    solidRuns_.clear();
+    for (int i = 0; i < static_cast<int>(solid_.size()); ++i) {
+        const Drawn& d = solid_[i];
+        if (solidRuns_.empty() || solidRuns_.back().gpu != d.gpu || solidRuns_.back().mirrored != d.mirrored)
+            solidRuns_.push_back({d.gpu, d.mirrored, i, 0, d.distance});
+        ++solidRuns_.back().count;
+    }
+    std::sort(solidRuns_.begin(), solidRuns_.end(), [](const Run& a, const Run& b) {
+        if (a.nearest != b.nearest) return a.nearest < b.nearest;
+        return a.first < b.first;
+    });
+    // See-through parts blend over what is behind them: back to front, one after the other (parts of
+    // the same mesh next to each other in that order still share a call).
+    std::sort(seeThrough_.begin(), seeThrough_.end(), [](const Drawn& a, const Drawn& b) {
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.order < b.order;
+    });
+
+    // The instances in drawing order, in one upload.
+    instances_.clear();
+    for (Run& run : solidRuns_) {
+        const int first = static_cast<int>(instances_.size());
+        for (int i = run.first; i < run.first + run.count; ++i) instances_.push_back(solid_[i].instance);
+        run.first = first;
+    }
+    seeThroughRuns_.clear();
+    for (const Drawn& d : seeThrough_) {
+        Run* last = seeThroughRuns_.empty() ? nullptr : &seeThroughRuns_.back();
+        if (last && last->gpu == d.gpu && last->mirrored == d.mirrored)
+            ++last->count;
+        else
+            seeThroughRuns_.push_back(
+                {d.gpu, d.mirrored, static_cast<int>(instances_.size()), 1, d.distance});
+        instances_.push_back(d.instance);
+    }
+    if (instances_.empty()) return;
+    Upload(instanceVbo_, instanceCapacity_, instances_);
 
     meshProgram_.Use();
     glUniformMatrix4fv(mesh_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -302,38 +381,59 @@ void GLRenderer::DrawMeshes(const Camera& camera, const glm::mat4& viewProjectio
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    auto draw = [&](const Drawn& d) {
-        SetFrontFace(d.model);
-        glUniformMatrix4fv(mesh_.model, 1, GL_FALSE, glm::value_ptr(d.model));
-        glUniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, glm::value_ptr(NormalMatrix(d.model)));
-        glUniform4f(mesh_.color, d.color.r, d.color.g, d.color.b, d.color.a);
-        glBindVertexArray(d.gpu->vao);
-        glDrawArrays(GL_TRIANGLES, 0, d.gpu->vertices);
-        ++counts_.meshes;
-        counts_.triangles += d.gpu->vertices / 3;
-    };
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (const Drawn& d : solid_) draw(d);
+    DrawRuns(solidRuns_, instanceVbo_);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Drawn& d : seeThrough_) draw(d);
+    DrawRuns(seeThroughRuns_, instanceVbo_);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
     glFrontFace(GL_CW);
 }
 
+void GLRenderer::Upload(unsigned vbo, std::size_t& capacity, const std::vector<Instance>& instances) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (instances.size() > capacity) capacity = std::max(instances.size(), capacity * 2);
+    // A fresh store every time: the driver need not wait for the last calls to finish reading the old.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(Instance)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                    instances.data());
+}
+
+void GLRenderer::DrawRuns(std::span<const Run> runs, unsigned vbo) {
+    for (const Run& run : runs) {
+        SetFrontFace(run.mirrored);
+        glBindVertexArray(run.gpu->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        const std::size_t at = static_cast<std::size_t>(run.first) * sizeof(Instance);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(at + c * sizeof(glm::vec4)));
+        glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(at + offsetof(Instance, color)));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, run.gpu->vertices, run.count);
+        ++counts_.drawCalls;
+        counts_.meshes += run.count;
+        counts_.triangles += static_cast<long long>(run.gpu->vertices / 3) * run.count;
+    }
+}
+
 void GLRenderer::DrawOutlines(const Camera& camera, const glm::mat4& viewProjection, const Target& target) {
     // Each highlight first marks where its renderers show in the stencil, then draws their pushed-out
     // hulls everywhere but there: only the rim around the whole object remains, whatever its parts
-    // look like (see-through ones included).
-    int mark = 0;
+    // look like (see-through ones included). A highlight's parts of one mesh go in one call.
+    outlined_.clear();
+    outlineRuns_.clear();
+    outlineInstances_.clear();
     for (const Highlight* h : RenderWorld::Current().Highlights()) {
         if (!h->IsActiveAndEnabled() || !h->outline || h->outlineWidth <= 0 || h->outlineColor.a <= 0)
             continue;
-        std::vector<OutlinePart>& parts = outlineParts_;
+        std::vector<Drawn>& parts = outlineParts_;
         parts.clear();
+        int order = 0;
         for (const auto& ref : h->Renderers()) {
             const MeshRenderer* r = ref.Get();
             if (!r || !r->IsActiveAndEnabled() || !camera.DrawsLayer(r->sceneObject().layer)) continue;
@@ -342,11 +442,37 @@ void GLRenderer::DrawOutlines(const Camera& camera, const glm::mat4& viewProject
             const glm::mat4 placed = r->transform().LocalToWorld();
             for (const ModelPart& part : model->parts) {
                 const glm::mat4 m = placed * part.localMatrix;
-                if (std::abs(glm::determinant(glm::mat3(m))) < 1e-12f) continue;
-                parts.push_back({&Upload(part.mesh), m});
+                const float determinant = glm::determinant(glm::mat3(m));
+                if (std::abs(determinant) < 1e-12f) continue;
+                parts.push_back({&Upload(part.mesh), determinant < 0, order++, 0, {m, glm::vec4(0)}});
             }
         }
         if (parts.empty()) continue;
+        std::sort(parts.begin(), parts.end(), [](const Drawn& a, const Drawn& b) {
+            if (a.gpu != b.gpu) return a.gpu < b.gpu;
+            if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+            return a.order < b.order;
+        });
+        Outlined entry{h, static_cast<int>(outlineRuns_.size()), 0, static_cast<int>(parts.size())};
+        for (const Drawn& d : parts) {
+            if (entry.runs == 0 || outlineRuns_.back().gpu != d.gpu ||
+                outlineRuns_.back().mirrored != d.mirrored) {
+                outlineRuns_.push_back({d.gpu, d.mirrored, static_cast<int>(outlineInstances_.size()), 0, 0});
+                ++entry.runs;
+            }
+            ++outlineRuns_.back().count;
+            outlineInstances_.push_back(d.instance);
+        }
+        outlined_.push_back(entry);
+    }
+    if (outlined_.empty()) return;
+    Upload(outlineVbo_, outlineCapacity_, outlineInstances_);
+
+    const int drawnBefore = counts_.meshes;
+    const long long trianglesBefore = counts_.triangles;
+    int mark = 0;
+    for (const Outlined& o : outlined_) {
+        const std::span<const Run> runs(outlineRuns_.data() + o.firstRun, static_cast<std::size_t>(o.runs));
         if (mark == 0 || mark == 255) {
             glStencilMask(0xFF);
             glClearStencil(0);
@@ -368,16 +494,7 @@ void GLRenderer::DrawOutlines(const Camera& camera, const glm::mat4& viewProject
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         glCullFace(GL_BACK);
         glUniform2f(outline_.width, 0, 0);
-        auto drawParts = [&] {
-            for (const OutlinePart& p : parts) {
-                SetFrontFace(p.model);
-                glUniformMatrix4fv(outline_.model, 1, GL_FALSE, glm::value_ptr(p.model));
-                glUniformMatrix3fv(outline_.normalMatrix, 1, GL_FALSE, glm::value_ptr(NormalMatrix(p.model)));
-                glBindVertexArray(p.gpu->vao);
-                glDrawArrays(GL_TRIANGLES, 0, p.gpu->vertices);
-            }
-        };
-        drawParts();
+        DrawRuns(runs, outlineVbo_);
 
         // The hulls around them, from behind.
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -386,21 +503,22 @@ void GLRenderer::DrawOutlines(const Camera& camera, const glm::mat4& viewProject
         glCullFace(GL_FRONT);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        const float pixels = h->outlineWidth * target.pixelsPerScreenPixel;
+        const float pixels = o.highlight->outlineWidth * target.pixelsPerScreenPixel;
         glUniform2f(outline_.width, 2.0f * pixels / static_cast<float>(target.picture.width),
                     2.0f * pixels / static_cast<float>(target.picture.height));
-        const Color& c = h->outlineColor;
+        const Color& c = o.highlight->outlineColor;
         glUniform4f(outline_.color, c.r, c.g, c.b, c.a);
-        drawParts();
-        counts_.outlines += static_cast<int>(parts.size());
+        DrawRuns(runs, outlineVbo_);
+        counts_.outlines += o.parts;
     }
-    if (mark > 0) {
-        glDisable(GL_STENCIL_TEST);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);
-        glDepthMask(GL_TRUE);
-        glBindVertexArray(0);
-    }
+    // Outlines count as outlined parts, not as drawn mesh parts.
+    counts_.meshes = drawnBefore;
+    counts_.triangles = trianglesBefore;
+    glDisable(GL_STENCIL_TEST);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
 }
 
 void GLRenderer::DrawParticles(const Camera& camera, const glm::mat4& viewProjection) {

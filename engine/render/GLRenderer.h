@@ -11,6 +11,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,7 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class Highlight;
 class MeshRenderer;
 struct Mesh;
 
@@ -47,6 +49,11 @@ public:
         int outlines = 0;
         int particles = 0;
         long long interfaceTriangles = 0;
+        int drawCalls = 0; // every call that drew: meshes, outlines, particles and the interface
+
+        // "24 draw calls, 244 mesh parts, 3104 triangles, 0 outlines, 0 particles, 412 interface
+        // triangles", for the log.
+        std::string Describe() const;
     };
 
     // Needs a current OpenGL 3.3 core or ES 3.0 context; null with the reason when the shaders cannot be
@@ -71,6 +78,11 @@ private:
         unsigned vao = 0, vbo = 0;
         int vertices = 0;
         std::shared_ptr<const Mesh> mesh; // kept so its address is never reused by another mesh
+    };
+    // What one drawn part gives the mesh shader, one per instance.
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
     };
     struct Target {
         glm::ivec2 size{0, 0};
@@ -97,10 +109,10 @@ private:
 
     ShaderProgram meshProgram_, outlineProgram_;
     struct {
-        int model = -1, viewProjection = -1, normalMatrix = -1, color = -1, toLight = -1, ambient = -1;
+        int viewProjection = -1, toLight = -1, ambient = -1;
     } mesh_;
     struct {
-        int model = -1, viewProjection = -1, normalMatrix = -1, color = -1, width = -1;
+        int viewProjection = -1, color = -1, width = -1;
     } outline_;
     SpriteBatch batch_;
     std::unique_ptr<CanvasDrawer> canvas_;
@@ -109,18 +121,32 @@ private:
     FrameCounts counts_;
 
     struct Drawn {
-        const MeshRenderer* renderer;
         const GpuMesh* gpu;
-        glm::mat4 model;
-        Color color;
-        float distance; // from the camera, for drawing see-through parts back to front
+        bool mirrored;  // a mirroring scale turns the winding over
+        int order;      // in the renderers' order, to keep ties apart
+        float distance; // from the camera, along its forward
+        Instance instance;
     };
-    std::vector<Drawn> solid_, seeThrough_; // reused from frame to frame
-    struct OutlinePart {
+    // Parts drawn in one call: the same mesh and winding, consecutive in instances_.
+    struct Run {
         const GpuMesh* gpu;
-        glm::mat4 model;
+        bool mirrored;
+        int first, count;
+        float nearest;
     };
-    std::vector<OutlinePart> outlineParts_;
+    // A highlight's runs in outlineRuns_.
+    struct Outlined {
+        const Highlight* highlight;
+        int firstRun, runs, parts;
+    };
+    static void Upload(unsigned vbo, std::size_t& capacity, const std::vector<Instance>& instances);
+    void DrawRuns(std::span<const Run> runs, unsigned vbo);
+    std::vector<Drawn> solid_, seeThrough_, outlineParts_; // reused from frame to frame
+    std::vector<Run> solidRuns_, seeThroughRuns_, outlineRuns_;
+    std::vector<Instance> instances_, outlineInstances_;
+    std::vector<Outlined> outlined_;
+    unsigned instanceVbo_ = 0, outlineVbo_ = 0;
+    std::size_t instanceCapacity_ = 0, outlineCapacity_ = 0;
     std::vector<Camera*> cameras_;
     std::vector<Canvas*> entries_, world_, bound_;
 };

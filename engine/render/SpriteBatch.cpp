@@ -155,6 +155,7 @@ void SpriteBatch::Flush() {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
     glBindVertexArray(0);
     triangles_ += static_cast<long long>(vertices_.size() / 3);
+    ++drawCalls_;
     vertices_.clear();
 }
 

@@ -45,6 +45,8 @@ public:
     // Triangles drawn since the counter was last cleared.
     long long Triangles() const { return triangles_; }
     void ClearCount() { triangles_ = 0; }
+    // Calls drawn since the batch was made.
+    long long DrawCalls() const { return drawCalls_; }
 
 private:
     void Use(unsigned texture, Look look);
@@ -59,6 +61,7 @@ private:
     Look look_ = Look::Picture;
     glm::mat4 projection_{1.0f};
     long long triangles_ = 0;
+    long long drawCalls_ = 0;
 };
 
 } // namespace engine
