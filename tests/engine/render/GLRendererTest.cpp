@@ -91,6 +91,29 @@ TEST_F(WorldDrawing, SeeThroughMaterialsBlendWithWhatIsBehind) {
     EXPECT_TRUE(Near(At(Draw(), kCentreX, kCentreY), {0.5f * light, 0, 0.5f, 1}, 0.03f));
 }
 
+TEST_F(WorldDrawing, PartsOfOneMeshShareACallEachInItsOwnPlaceColourAndWinding) {
+    // Three boxes in a row 5.5 units ahead (50 pixels a unit): the middle one mirrored, which turns
+    // its winding over; a see-through box in front of the right one; a sphere in front of the left.
+    MakeCamera("Camera", kSky);
+    MakeMesh("Left", "Box", {-1.5f, 0, 6}, glm::vec3(1), kRed);
+    MakeMesh("Middle", "Box", {0, 0, 6}, {-1, 1, 1}, {0, 1, 0, 1});
+    MakeMesh("Right", "Box", {1.5f, 0, 6}, glm::vec3(1), kBlue);
+    MakeMesh("Glass", "Box", {1.5f, 0, 5}, glm::vec3(0.6f), {1, 1, 1, 0.5f});
+    MakeMesh("Ball", "Sphere", {-1.5f, 0.3f, 5}, glm::vec3(0.3f), {1, 1, 0, 1});
+    const PixelImage picture = Draw();
+    const float light = Light(kFacingCamera);
+    EXPECT_TRUE(Near(At(picture, kCentreX - 76, kCentreY - 15), kRed * light));
+    EXPECT_TRUE(Near(At(picture, kCentreX - 76, kCentreY + 17), Color(1, 1, 0, 1) * light, 0.1f))
+        << "the nearer sphere, drawn in another call, hides the box";
+    EXPECT_TRUE(Near(At(picture, kCentreX, kCentreY), Color(0, 1, 0, 1) * light))
+        << "mirrored, lit as it faces";
+    EXPECT_TRUE(Near(At(picture, kCentreX + 76, kCentreY), Color(0.5f, 0.5f, 1, 1) * light, 0.03f))
+        << "the glass blends over the box behind it";
+    EXPECT_EQ(renderer->LastFrame().meshes, 5);
+    // Boxes as they are, boxes mirrored, the sphere, the see-through box.
+    EXPECT_EQ(renderer->LastFrame().drawCalls, 4);
+}
+
 TEST_F(WorldDrawing, CamerasDrawOnlyTheLayersOfTheirMask) {
     struct Case {
         int layer;
