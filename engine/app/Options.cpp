@@ -101,6 +101,14 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
                 return std::nullopt;
             }
             o.gl = *gl;
+        } else if (a == "--msaa") {
+            if (!value(v)) return std::nullopt;
+            int n;
+            if (!ParseInt(v, n) || (n != 0 && n != 2 && n != 4 && n != 8 && n != 16)) {
+                error = "--msaa needs a number of samples: 0 (off), 2, 4, 8 or 16, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.msaa = n;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--dt" || a == "--seconds" || a == "--at") {
@@ -198,6 +206,8 @@ const char* Options::Usage() {
            "  --screenshot FILE --at S  draw the frame at S seconds into a PNG file (needs OpenGL:\n"
            "                          a display, Xvfb or SDL's offscreen driver)\n"
            "  --gl core|es            draw with desktop OpenGL 3.3 core (default) or OpenGL ES 3.0\n"
+           "  --msaa N                multisampling of the window and screenshots: 0 (off), 2, 4, 8\n"
+           "                          or 16 samples (default: 4 on a GPU, off on a software renderer)\n"
            "  --reachability R        internet reachability: none, carrier or local\n"
            "  --development           the development build: developer button, Space for coins\n"
            "  --audio                 headless: play sound on the audio device SDL picks (SDL_AUDIODRIVER;\n"

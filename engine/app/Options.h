@@ -35,6 +35,7 @@ struct Options {
     std::optional<double> screenshotAt;
     std::string reachability;     // none, carrier or local: replaces what the network interfaces say
     GLDialect gl = GLDialect::Core; // what the window and screenshots draw with
+    std::optional<int> msaa;      // samples of the window and screenshots; none: as the renderer suits
     bool audio = false;           // headless: open the audio device too (windowed runs always do)
     bool help = false;
 

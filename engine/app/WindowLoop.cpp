@@ -44,6 +44,38 @@ std::string Seconds(double s) {
     return text;
 }
 
+// The window's frame rate as the player sees it, by the wall clock: with --trace, a line about every
+// second with the frames shown, how long each took to work out and draw (the rest of the frame is
+// waiting for its turn), and what the last frame drew.
+class FrameRateLine {
+public:
+    void Frame(Steady::duration busy, const GLRenderer& renderer) {
+        if (!Log::Tracing()) return;
+        const auto now = Steady::now();
+        if (frames_ == 0 && busyTotal_ == Steady::duration::zero()) since_ = now - busy;
+        ++frames_;
+        busyTotal_ += busy;
+        longest_ = std::max(longest_, busy);
+        const double span = std::chrono::duration<double>(now - since_).count();
+        if (span < 1.0) return;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "frames: %d in %.3f s (%.1f fps), %.2f ms of work a frame (longest %.2f); ", frames_,
+                      span, frames_ / span,
+                      std::chrono::duration<double, std::milli>(busyTotal_).count() / frames_,
+                      std::chrono::duration<double, std::milli>(longest_).count());
+        Log::Trace(text + renderer.LastFrame().Describe());
+        frames_ = 0;
+        busyTotal_ = longest_ = Steady::duration::zero();
+        since_ = now;
+    }
+
+private:
+    Steady::time_point since_;
+    int frames_ = 0;
+    Steady::duration busyTotal_{}, longest_{};
+};
+
 } // namespace
 
 void Screenshot::Take(GLRenderer& renderer, double realTime) {
@@ -73,6 +105,7 @@ std::unique_ptr<HeadlessScreenshot> HeadlessScreenshot::Open(const Options& opti
     settings.screenHeight = options.screenHeight;
     settings.hidden = true;
     settings.gl = options.gl;
+    settings.multisampling = options.msaa.value_or(-1);
     s->window_ = Window::Open(settings, error);
     if (!s->window_) {
         const std::string gl = GLDialectRequirement(options.gl);
@@ -83,6 +116,7 @@ std::unique_ptr<HeadlessScreenshot> HeadlessScreenshot::Open(const Options& opti
     }
     s->renderer_ = GLRenderer::Create(error);
     if (!s->renderer_) return nullptr;
+    s->renderer_->SetMultisampling(s->window_->Multisampling());
     return s;
 }
 
@@ -107,6 +141,7 @@ int RunWindowed(const Options& options, const GameHooks& hooks, InputRecorder* r
     settings.screenWidth = options.screenWidth;
     settings.screenHeight = options.screenHeight;
     settings.gl = options.gl;
+    settings.multisampling = options.msaa.value_or(-1);
     auto window = Window::Open(settings, error);
     if (!window) {
         std::fprintf(stderr, "vantro: cannot open the game window: %s\n", error.c_str());
@@ -121,6 +156,8 @@ int RunWindowed(const Options& options, const GameHooks& hooks, InputRecorder* r
         std::fprintf(stderr, "vantro: cannot draw in the window: %s\n", error.c_str());
         return 1;
     }
+    // Screenshots are as smooth as the window.
+    renderer->SetMultisampling(window->Multisampling());
     SdlServices services;
     std::optional<Screenshot> shot;
     if (!options.screenshot.empty()) shot.emplace(options.screenshot, options.screenshotAt.value_or(0));
@@ -143,6 +180,7 @@ int RunWindowed(const Options& options, const GameHooks& hooks, InputRecorder* r
 
         auto last = Steady::now();
         auto next = last;
+        FrameRateLine rate;
         while (!Application::QuitRequested()) {
             window->PumpEvents([&services](const SDL_Event& e) { services.HandleEvent(e); });
             if (window->CloseRequested()) break;
@@ -160,6 +198,7 @@ int RunWindowed(const Options& options, const GameHooks& hooks, InputRecorder* r
             engine.RunFrame(delta);
             window->Swap();
             if (hooks.afterFrame) hooks.afterFrame();
+            rate.Frame(Steady::now() - now, *renderer);
             // The time a message box stood open is not the game's: the next frame starts afresh.
             if (services.ShowQueuedAlerts(window->Handle())) last = next = Steady::now();
 

@@ -1,5 +1,6 @@
 #include "engine/platform/GLDialect.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace engine {
@@ -62,6 +63,14 @@ bool ContextServes(GLDialect wanted, const GLContextVersion& got, std::string& e
         (got.major > needMajor || (got.major == needMajor && got.minor >= needMinor)))
         return true;
     error = GLDialectRequirement(wanted) + " is not available: the driver made " + got.Describe();
+    return false;
+}
+
+bool IsSoftwareRenderer(std::string_view rendererString) {
+    std::string lower(rendererString);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
+        if (lower.find(name) != std::string::npos) return true;
     return false;
 }
 

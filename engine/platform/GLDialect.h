@@ -29,6 +29,11 @@ struct GLContextVersion {
     std::string Describe() const;
 };
 
+// Whether a context's GL_RENDERER names a renderer that draws on the processor ("llvmpipe (LLVM
+// 15.0.6, 256 bits)", "softpipe", "Software Rasterizer", SwiftShader): multisampling there costs
+// about as much as the rest of the frame.
+bool IsSoftwareRenderer(std::string_view rendererString);
+
 // Whether a context the driver made is of the dialect asked for and at least its version; the reason
 // when it is not ("OpenGL ES 3.0 is not available: the driver made OpenGL ES 2.0 Mesa 22.3.6").
 bool ContextServes(GLDialect wanted, const GLContextVersion& got, std::string& error);

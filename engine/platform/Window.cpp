@@ -155,35 +155,76 @@ std::unique_ptr<Window> Window::Open(const Settings& settings, std::string& erro
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    // Smooth edges where the driver offers them; a window without is tried next.
-    for (int samples : {4, 0}) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      size.x, size.y, flags);
-        if (!w->window_) continue;
-        w->context_ = SDL_GL_CreateContext(w->window_);
-        if (w->context_) break;
-        SDL_DestroyWindow(w->window_);
-        w->window_ = nullptr;
-    }
-    auto fail = [&](const std::string& why) {
-        error = why;
+    // A window with that many samples, or without them when the driver has none to give.
+    auto make = [&](int samples, Uint32 windowFlags) {
+        for (int s : {samples, 0}) {
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, s > 0 ? 1 : 0);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, s);
+            w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, size.x, size.y, windowFlags);
+            if (w->window_) {
+                w->context_ = SDL_GL_CreateContext(w->window_);
+                if (w->context_) return;
+                SDL_DestroyWindow(w->window_);
+                w->window_ = nullptr;
+            }
+            if (s == 0) return;
+        }
+    };
+    auto unmake = [&] {
         if (w->context_) SDL_GL_DeleteContext(w->context_);
         if (w->window_) SDL_DestroyWindow(w->window_);
         w->context_ = nullptr;
         w->window_ = nullptr;
+    };
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kVersion = 0x1F02, kRenderer = 0x1F01; // GL_VERSION, GL_RENDERER
+    auto rendererName = [&] {
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const char* name = getString ? reinterpret_cast<const char*>(getString(kRenderer)) : nullptr;
+        return std::string(name ? name : "");
+    };
+    // A hidden window draws its pictures offscreen: its own surface needs no samples. A shown one
+    // whose samples depend on the renderer is first made hidden without them to ask which it is.
+    const bool choose = settings.multisampling < 0;
+    make(settings.hidden || choose ? 0 : settings.multisampling, flags | (choose ? SDL_WINDOW_HIDDEN : 0));
+    int samples = settings.multisampling;
+    if (w->window_ && w->context_ && choose) {
+        SDL_GL_MakeCurrent(w->window_, w->context_);
+        const std::string renderer = rendererName();
+        samples = IsSoftwareRenderer(renderer) ? 0 : 4;
+        Log::Trace("multisampling " + (samples ? std::to_string(samples) + " samples" : std::string("off")) +
+                   " on " + (renderer.empty() ? std::string("this renderer") : renderer));
+        if (!settings.hidden && samples > 0) {
+            unmake();
+            make(samples, flags);
+        } else if (!settings.hidden) {
+            SDL_ShowWindow(w->window_);
+        }
+    }
+    auto fail = [&](const std::string& why) {
+        error = why;
+        unmake();
         StopVideo();
         return nullptr;
     };
     if (!w->window_ || !w->context_)
         return fail(GLDialectRequirement(gl) + " is not available: " + SDL_GetError());
     SDL_GL_MakeCurrent(w->window_, w->context_);
+    if (settings.hidden) {
+        w->multisampling_ = std::max(samples, 0);
+    } else {
+        int buffers = 0, got = 0;
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
+        w->multisampling_ = buffers > 0 ? got : 0;
+        if (samples > 0 && w->multisampling_ == 0)
+            Log::Trace("multisampling of " + std::to_string(samples) +
+                       " samples is not available: drawing without");
+    }
     // The driver may answer with another kind of context than asked for; the game draws with the one
     // the player chose or not at all.
-    using GetString = const unsigned char* (*)(unsigned);
     const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    constexpr unsigned kVersion = 0x1F02, kRenderer = 0x1F01; // GL_VERSION, GL_RENDERER
     const char* version = getString ? reinterpret_cast<const char*>(getString(kVersion)) : nullptr;
     const auto got = GLContextVersion::Parse(version ? version : "");
     if (!got)
@@ -191,8 +232,8 @@ std::unique_ptr<Window> Window::Open(const Settings& settings, std::string& erro
                     (version ? version : "none") + ")");
     if (!ContextServes(gl, *got, error)) return fail(error);
     w->contextVersion_ = *got;
-    const char* renderer = reinterpret_cast<const char*>(getString(kRenderer));
-    Log::Info(got->Describe() + (renderer && *renderer ? std::string(" (") + renderer + ")" : std::string()));
+    const std::string renderer = rendererName();
+    Log::Info(got->Describe() + (renderer.empty() ? std::string() : " (" + renderer + ")"));
     if (!settings.hidden) SDL_SetWindowMinimumSize(w->window_, 90, 160);
     return w;
 }

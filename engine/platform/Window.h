@@ -27,6 +27,9 @@ public:
         bool hidden = false;
         // The OpenGL asked for; a driver that cannot give it is an error, never another one instead.
         GLDialect gl = GLDialect::Core;
+        // Samples of multisampling for the window and its pictures: 0 off; below 0, 4 where a GPU
+        // draws and off on a software renderer, where it costs about as much as the rest of a frame.
+        int multisampling = -1;
     };
 
     // Opens the window and makes its GL context current, and names the context in the log
@@ -57,6 +60,9 @@ public:
     int RefreshRate() const;
     void Swap();
     SDL_Window* Handle() const { return window_; }
+    // The samples drawing uses: the window's own (what the driver gave), or for a hidden window those
+    // its offscreen pictures should have. 0: none.
+    int Multisampling() const { return multisampling_; }
     // The context the driver made, as it describes itself.
     const GLContextVersion& Context() const { return contextVersion_; }
     // Makes this window's context the current one again (a test that draws in two windows).
@@ -78,6 +84,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr; // SDL_GLContext
     GLContextVersion contextVersion_;
+    int multisampling_ = 0;
     glm::ivec2 screen_{720, 1280};
     bool closeRequested_ = false;
     int vsync_ = -2; // not set yet

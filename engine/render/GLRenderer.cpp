@@ -558,14 +558,15 @@ void GLRenderer::DrawCanvasEntries(const std::vector<Canvas*>& entries, const gl
 }
 
 bool GLRenderer::MakeOffscreen(glm::ivec2 size, std::string& error) {
-    if (offscreen_.drawFbo && offscreen_.size == size) return true;
+    if (offscreen_.drawFbo && offscreen_.size == size && offscreen_.wanted == multisampling_) return true;
     FreeOffscreen();
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    for (int samples : {std::min(4, static_cast<int>(maxSamples)), 0}) {
+    for (int samples : {std::min(multisampling_, static_cast<int>(maxSamples)), 0}) {
         if (samples < 0) continue;
         Offscreen o;
         o.size = size;
+        o.wanted = multisampling_;
         o.samples = samples;
         glGenFramebuffers(1, &o.drawFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, o.drawFbo);

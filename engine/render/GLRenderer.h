@@ -9,6 +9,7 @@
 // renderers' colours. The screen (Screen::Width × Height) is drawn into a picture rectangle of the
 // target at whatever size it has; the target outside the picture is black.
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
@@ -70,6 +71,10 @@ public:
     // opaque). Nothing, with the reason, when the driver cannot make the offscreen picture.
     std::optional<PixelImage> Capture(std::string& error);
 
+    // Samples of multisampling for the pictures Capture takes (0: none; at most what the driver
+    // offers). Drawing into the window takes the window's own.
+    void SetMultisampling(int samples) { multisampling_ = std::max(samples, 0); }
+
     const FrameCounts& LastFrame() const { return counts_; }
     CanvasDrawer& Canvases() { return *canvas_; }
 
@@ -91,7 +96,8 @@ private:
     };
     struct Offscreen {
         glm::ivec2 size{0, 0};
-        int samples = 0;
+        int wanted = 0;                             // the samples asked for
+        int samples = 0;                            // those the driver gave
         unsigned drawFbo = 0, color = 0, depth = 0; // where the frame is drawn (multisampled if it can be)
         unsigned readFbo = 0, readColor = 0;        // the resolved picture, when multisampled
     };
@@ -118,6 +124,7 @@ private:
     std::unique_ptr<CanvasDrawer> canvas_;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     Offscreen offscreen_;
+    int multisampling_ = 0;
     FrameCounts counts_;
 
     struct Drawn {

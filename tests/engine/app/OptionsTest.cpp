@@ -33,6 +33,7 @@ TEST(Options, HelpListsEveryOptionTheProgramTakes) {
         {"--audio"},
         {"--help"},
         {"--gl", "es"},
+        {"--msaa", "4"},
         {"--screenshot", "f.png", "--at", "2"},
     };
     const std::string usage = engine::Options::Usage();
@@ -44,6 +45,21 @@ TEST(Options, HelpListsEveryOptionTheProgramTakes) {
     std::string error;
     EXPECT_FALSE(engine::Options::Parse({"--no-such-option"}, error));
     EXPECT_EQ(error, "unknown option '--no-such-option'");
+}
+
+TEST(Options, MultisamplingTakesTheSampleCountsGLOffers) {
+    for (int samples : {0, 2, 4, 8, 16}) {
+        std::string error;
+        const auto o = engine::Options::Parse({"--msaa", std::to_string(samples)}, error);
+        ASSERT_TRUE(o) << samples << ": " << error;
+        EXPECT_EQ(o->msaa, samples);
+    }
+    std::string error;
+    EXPECT_EQ(engine::Options::Parse({}, error)->msaa, std::nullopt) << "by default as the renderer suits";
+    for (const char* wrong : {"1", "3", "32", "-4", "four", ""}) {
+        EXPECT_FALSE(engine::Options::Parse({"--msaa", wrong}, error)) << wrong;
+        EXPECT_NE(error.find("--msaa"), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -78,3 +78,18 @@ TEST(GLDialect, TheCommandLineNamesAreExactlyCoreAndEs) {
         EXPECT_FALSE(ParseGLDialect(wrong)) << wrong;
     for (GLDialect d : {GLDialect::Core, GLDialect::ES}) EXPECT_EQ(ParseGLDialect(GLDialectName(d)), d);
 }
+
+TEST(GLDialect, SoftwareRenderersAreToldFromGPUsByTheirName) {
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa OffScreen (swrast)", true},
+        {"Software Rasterizer", true},
+        {"Google SwiftShader", true},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"Adreno (TM) 640", false},
+        {"", false},
+    };
+    for (const auto& [name, software] : cases) EXPECT_EQ(IsSoftwareRenderer(name), software) << name;
+}

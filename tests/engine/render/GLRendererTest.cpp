@@ -1,5 +1,7 @@
 // The world as the OpenGL backend draws it: cameras and their clears, lit meshes in their shared
 // materials, layers, hit flashes, outlines, particles and the letterbox around the screen.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "DrawingTestKit.h"
@@ -112,6 +114,24 @@ TEST_F(WorldDrawing, PartsOfOneMeshShareACallEachInItsOwnPlaceColourAndWinding) 
     EXPECT_EQ(renderer->LastFrame().meshes, 5);
     // Boxes as they are, boxes mirrored, the sphere, the see-through box.
     EXPECT_EQ(renderer->LastFrame().drawCalls, 4);
+}
+
+TEST_F(WorldDrawing, MultisamplingSmoothsEdgesOnlyWhenAskedFor) {
+    // A box turned about the view axis: its face and the background, and with multisampling the
+    // shades between them along its slanted edges.
+    MakeCamera("Camera", kBlue);
+    MakeMesh("Box", "Box", kAhead, glm::vec3(2), kRed).transform().SetRotation(FromEulerDegrees({0, 0, 20}));
+    auto shades = [&](int samples) {
+        renderer->SetMultisampling(samples);
+        const PixelImage picture = Draw();
+        std::set<std::uint32_t> seen;
+        for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4)
+            seen.insert(picture.rgba[i] << 16 | picture.rgba[i + 1] << 8 | picture.rgba[i + 2]);
+        return seen.size();
+    };
+    EXPECT_EQ(shades(0), 2u);
+    EXPECT_GT(shades(4), 4u);
+    renderer->SetMultisampling(0);
 }
 
 TEST_F(WorldDrawing, CamerasDrawOnlyTheLayersOfTheirMask) {
