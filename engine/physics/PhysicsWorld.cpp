@@ -185,6 +185,115 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         std::uintptr_t{1} | (OverlapMask(aIsTrigger ? a : b, aIsTrigger ? b : a) << 1));
 }
 
+bool PairsWithAnything(const void* clientObject) {
+    const int flags = static_cast<const btCollisionObject*>(clientObject)->getUserIndex2();
+    return (flags & (kTrigger | kDynamic)) && !(flags & kShapeless);
+}
+
+// Bullet's broadphase for a world where most objects pair with nothing: a solid collider without a
+// dynamic body only ever pairs with a trigger volume or a dynamic body (PairFilter). When such an
+// object moves, it looks for new pairs among those alone, kept in a small tree of their own that copies
+// their leaves in Bullet's two trees, instead of among the whole level and crowd. A trigger or dynamic
+// body looks among everything as before. The pairs found are the ones Bullet's own search keeps.
+class Broadphase : public btDbvtBroadphase {
+public:
+    Broadphase() { active_.reserve(256); }
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                   void* user, int group, int mask, btDispatcher* dispatcher) override {
+        if (PairsWithAnything(user)) {
+            auto* proxy = static_cast<btDbvtProxy*>(
+                btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, user, group, mask, dispatcher));
+            btDbvtVolume volume = proxy->leaf->volume;
+            active_.push_back({proxy, copies_.insert(volume, proxy)});
+            return proxy;
+        }
+        m_deferedcollide = true; // no search among everything
+        auto* proxy = static_cast<btDbvtProxy*>(
+            btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, user, group, mask, dispatcher));
+        m_deferedcollide = false;
+        if (copies_.m_root && !(static_cast<const btCollisionObject*>(user)->getUserIndex2() & kShapeless)) {
+            AddPairs add(*this, proxy);
+            copies_.collideTV(copies_.m_root, btDbvtVolume::FromMM(aabbMin, aabbMax), add);
+        }
+        return proxy;
+    }
+
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        for (std::size_t i = 0; i < active_.size(); ++i)
+            if (active_[i].proxy == proxy) {
+                copies_.remove(active_[i].copy);
+                active_[i] = active_.back();
+                active_.pop_back();
+                break;
+            }
+        btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+    }
+
+    void setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override {
+        auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+        if (PairsWithAnything(proxy->m_clientObject)) {
+            btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+            for (Active& a : active_)
+                if (a.proxy == proxy) Copy(a);
+            return;
+        }
+        // Bullet searches for pairs when the leaf left the fixed tree or had to grow.
+        const bool wasFixed = proxy->stage == STAGECOUNT;
+        const btDbvtVolume before = proxy->leaf->volume;
+        m_deferedcollide = true;
+        btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+        m_deferedcollide = false;
+        if (!copies_.m_root ||
+            (static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex2() & kShapeless))
+            return;
+        if (wasFixed || !SameVolume(before, proxy->leaf->volume)) {
+            AddPairs add(*this, proxy);
+            copies_.collideTTpersistentStack(copies_.m_root, proxy->leaf, add);
+        }
+    }
+
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+        btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+        // Leaves that stood still moved to the fixed tree with their bounds made tight again.
+        for (Active& a : active_) Copy(a);
+    }
+
+private:
+    struct Active {
+        btDbvtProxy* proxy;
+        btDbvtNode* copy; // in copies_
+    };
+
+    struct AddPairs : btDbvt::ICollide {
+        AddPairs(Broadphase& b, btDbvtProxy* moved) : broadphase(b), moved(moved) {}
+        void Process(const btDbvtNode* active, const btDbvtNode*) override { Add(active); }
+        void Process(const btDbvtNode* active) override { Add(active); }
+        void Add(const btDbvtNode* active) {
+            broadphase.m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(active->data), moved);
+            ++broadphase.m_newpairs;
+        }
+        Broadphase& broadphase;
+        btDbvtProxy* moved;
+    };
+
+    static bool SameVolume(const btDbvtVolume& a, const btDbvtVolume& b) {
+        for (int i = 0; i < 3; ++i)
+            if (a.Mins()[i] != b.Mins()[i] || a.Maxs()[i] != b.Maxs()[i]) return false;
+        return true;
+    }
+
+    void Copy(Active& a) {
+        if (SameVolume(a.copy->volume, a.proxy->leaf->volume)) return;
+        btDbvtVolume volume = a.proxy->leaf->volume;
+        copies_.update(a.copy, volume);
+    }
+
+    btDbvt copies_; // one leaf per object that pairs with anything, its data the proxy
+    std::vector<Active> active_;
+};
+
 // The dynamics world refreshes the bounds of moving dynamic bodies only; the world refreshes the
 // bounds of colliders and kinematic bodies itself when their transforms change.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
@@ -301,7 +410,7 @@ void Notify(Collider& self, Collider& other, bool enter) {
 struct PhysicsWorld::Bullets {
     btDefaultCollisionConfiguration config;
     Dispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;

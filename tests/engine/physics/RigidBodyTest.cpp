@@ -37,6 +37,19 @@ TEST_F(RigidBodyTest, FallsAndRestsOnTheGround) {
     EXPECT_NEAR(glm::length(crate.Velocity()), 0.0f, 0.05f);
 }
 
+// Ground made or moved under a falling body, after the body is in the world, still holds it.
+TEST_F(RigidBodyTest, RestsOnGroundMadeOrMovedUnderItWhileFalling) {
+    RigidBody& first = Body("First", {0, 3, 0});
+    RigidBody& second = Body("Second", {10, 3, 0});
+    auto& away = Box("Moved Ground", {40, -0.5f, 0}, {4, 1, 4});
+    Step(5);
+    Box("Made Ground", {0, -0.5f, 0}, {4, 1, 4});
+    away.transform().SetPosition({10, -0.5f, 0});
+    Step(150);
+    EXPECT_NEAR(first.transform().Position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(second.transform().Position().y, 0.5f, 0.05f);
+}
+
 TEST_F(RigidBodyTest, KinematicAndGravityFreeBodiesStayPut) {
     RigidBody& kinematic = Body("Kinematic", {0, 3, 0});
     kinematic.SetKinematic(true);

@@ -41,6 +41,40 @@ TEST_F(TriggerTest, EnterAndExitAreReportedOnceToBothSides) {
     EXPECT_EQ(World().OverlapCount(), 0u);
 }
 
+// Whichever side moves or is made, at once or after the other stood still for a while, the pair is
+// found when the shapes meet and lost when they part.
+TEST_F(PhysicsTest, PairsAreFoundWhicheverSideMovesOrIsMade) {
+    struct Case {
+        const char* name;
+        int standing;      // steps both stand still first
+        bool triggerMoves; // else the solid moves
+        bool madeInside;   // the solid is made inside the standing trigger instead of moving in
+    };
+    const Case cases[] = {
+        {"solid moves at once", 0, false, false},         {"solid moves after standing", 10, false, false},
+        {"trigger moves at once", 0, true, false},        {"trigger moves after standing", 10, true, false},
+        {"solid made inside a trigger", 10, false, true},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        x += 100;
+        auto& zone = Sphere("Zone", {x, 0, 0}, 1.0f, true);
+        auto& log = Log(zone);
+        Step(c.standing);
+        engine::Transform& solid =
+            Box("Solid", {x + (c.madeInside ? 0.5f : 5.0f), 0, 0}, {1, 1, 1}).transform();
+        engine::Transform& mover = c.triggerMoves ? zone.transform() : solid;
+        Step(c.standing);
+        if (!c.madeInside)
+            mover.SetPosition(c.triggerMoves ? glm::vec3(x + 5.5f, 0, 0) : glm::vec3(x + 0.5f, 0, 0));
+        Step();
+        EXPECT_THAT(log.events, ElementsAre("enter Solid")) << c.name;
+        mover.SetPosition({x + 50, 0, 0});
+        Step();
+        EXPECT_THAT(log.events, ElementsAre("enter Solid", "exit Solid")) << c.name;
+    }
+}
+
 TEST_F(TriggerTest, TwoTriggersReportEachOtherAndTwoSolidsDoNot) {
     auto& other = Sphere("OtherZone", {1.5f, 0, 0}, 1.0f, true);
     auto& otherLog = Log(other);
