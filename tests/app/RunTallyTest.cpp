@@ -1,6 +1,7 @@
 // The books of a run: progress lines, the report file and the closing summary, through the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -109,8 +110,8 @@ TEST_F(Books, TheChartShowsEveryRunOfEveryReport) {
     const auto lost = dir / "lost.json";
     ASSERT_EQ(Run("--levels 1 --report '" + lost.string() + "'").code, 0);
     const auto page = dir / "chart.html";
-    const auto out = RunCommand(std::string(VANTRO_LEVEL_CHART) + " '" + page.string() + "' '" + report.string() +
-                                "' '" + lost.string() + "'");
+    const auto out = RunCommand(std::string(VANTRO_LEVEL_CHART) + " '" + page.string() + "' '" +
+                                report.string() + "' '" + lost.string() + "'");
     ASSERT_EQ(out.code, 0) << out.text;
     std::ifstream in(page);
     std::stringstream html;
@@ -131,6 +132,56 @@ TEST_F(Books, TheChartShowsEveryRunOfEveryReport) {
                                     (dir / "other.json").string() + "'");
     EXPECT_EQ(refused.code, 2);
     EXPECT_NE(refused.text.find("is not a report of vantro --report"), std::string::npos) << refused.text;
+}
+
+// A report edited or cut by hand: one line that names the report, the run and what is wrong, no page.
+TEST_F(Books, TheChartRefusesADamagedReportWithOneLine) {
+    struct Case {
+        const char* what;
+        const char* runs; // the report's "runs"; the rest is as the program writes it
+        const char* says;
+        const char* head = R"("report": "vantro level runs", "version": 1)";
+    };
+    const Case cases[] = {
+        {"a good report", R"([{"level": 2, "time": 30.5, "result": "win", "kills": 9, "baseHealth": 140}])",
+         ""},
+        {"no level", R"([{"time": 3, "result": "win"}])", "a run without its level number and time"},
+        {"level 0", R"([{"level": 0, "time": 3, "result": "win"}])",
+         "run 1: the level number must be 1 to 1000, not 0"},
+        {"a huge level",
+         R"([{"level": 1, "time": 1, "result": "win"}, {"level": 99999999999, "time": 3, "result": "win"}])",
+         "run 2: the level number must be 1 to 1000, not 99999999999"},
+        {"time below 0", R"([{"level": 1, "time": -2, "result": "win"}])",
+         "run 1: the time must be 0 seconds or more"},
+        {"no result", R"([{"level": 1, "time": 2}])", R"(run 1: the result must be "win" or "lose")"},
+        {"a result of another kind", R"([{"level": 1, "time": 2, "result": 1}])",
+         R"(the result must be "win" or "lose")"},
+        {"kills as text", R"([{"level": 1, "time": 2, "result": "lose", "kills": "many"}])",
+         R"(run 1: kills must be a whole number of 0 or more, not "many")"},
+        {"a report name of another kind", "[]", "is not a report of vantro --report",
+         R"("report": 5, "version": 1)"},
+        {"a version as text", "[]", R"(is a report of version "1"; this tool reads version 1)",
+         R"("report": "vantro level runs", "version": "1")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto report = dir / "report.json";
+        const auto page = dir / "chart.html";
+        fs::remove(page);
+        std::ofstream(report) << "{" << c.head << R"(, "seed": 1, "runs": )" << c.runs << "}";
+        const auto out = RunCommand(std::string(VANTRO_LEVEL_CHART) + " '" + page.string() + "' '" +
+                                    report.string() + "'");
+        if (!*c.says) {
+            EXPECT_EQ(out.code, 0) << out.text;
+            EXPECT_TRUE(fs::exists(page));
+            continue;
+        }
+        EXPECT_EQ(out.code, 2) << out.text;
+        EXPECT_EQ(out.text.rfind("vantro-level-chart: " + report.string(), 0), 0u) << out.text;
+        EXPECT_NE(out.text.find(c.says), std::string::npos) << out.text;
+        EXPECT_EQ(std::count(out.text.begin(), out.text.end(), '\n'), 1) << out.text;
+        EXPECT_FALSE(fs::exists(page));
+    }
 }
 
 } // namespace

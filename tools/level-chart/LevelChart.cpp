@@ -20,6 +20,9 @@ struct Run {
     int kills = 0, baseHealth = 0;
 };
 
+// A chart wider than this many levels comes from a damaged report, not from play.
+constexpr int kMaxLevel = 1000;
+
 struct Report {
     std::string name;
     std::vector<Run> runs;
@@ -28,11 +31,16 @@ struct Report {
 std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -44,26 +52,53 @@ bool Load(const std::string& file, Report& report, std::string& error) {
         return false;
     }
     const auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (!doc.is_object() || doc.value("report", "") != "vantro level runs" || !doc.contains("runs") ||
-        !doc["runs"].is_array()) {
+    if (!doc.is_object() || !doc.contains("report") || doc["report"] != "vantro level runs" ||
+        !doc.contains("runs") || !doc["runs"].is_array()) {
         error = file + " is not a report of vantro --report";
         return false;
     }
-    if (doc.value("version", 0) != 1) {
+    if (!doc.contains("version") || doc["version"] != 1) {
         error = file + " is a report of version " + doc.value("version", nlohmann::json(0)).dump() +
                 "; this tool reads version 1";
         return false;
     }
     report.name = file;
     if (doc.contains("seed")) report.name += " (seed " + doc["seed"].dump() + ")";
-    for (const auto& r : doc["runs"]) {
-        if (!r.is_object() || !r.value("level", nlohmann::json()).is_number_integer() ||
-            !r.value("time", nlohmann::json()).is_number()) {
+    const auto& runs = doc["runs"];
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const auto& r = runs[i];
+        if (!r.is_object() || !r.contains("level") || !r["level"].is_number_integer() ||
+            !r.contains("time") || !r["time"].is_number()) {
             error = file + ": a run without its level number and time";
             return false;
         }
-        report.runs.push_back({r["level"].get<int>(), r.value("result", ""), r["time"].get<double>(),
-                               r.value("kills", 0), r.value("baseHealth", 0)});
+        const std::string run = file + ": run " + std::to_string(i + 1);
+        // A number read as a double first, so that no size of it wraps round.
+        const double level = r["level"].get<double>(), time = r["time"].get<double>();
+        if (level < 1 || level > kMaxLevel) {
+            error = run + ": the level number must be 1 to " + std::to_string(kMaxLevel) + ", not " +
+                    r["level"].dump();
+            return false;
+        }
+        if (time < 0) {
+            error = run + ": the time must be 0 seconds or more, not " + r["time"].dump();
+            return false;
+        }
+        if (!r.contains("result") || (r["result"] != "win" && r["result"] != "lose")) {
+            error = run + ": the result must be \"win\" or \"lose\"";
+            return false;
+        }
+        Run out{static_cast<int>(level), r["result"].get<std::string>(), time};
+        for (const auto& [key, field] :
+             {std::pair{"kills", &out.kills}, std::pair{"baseHealth", &out.baseHealth}}) {
+            if (!r.contains(key)) continue;
+            if (!r[key].is_number_integer() || r[key].get<double>() < 0 || r[key].get<double>() > 1e9) {
+                error = run + ": " + key + " must be a whole number of 0 or more, not " + r[key].dump();
+                return false;
+            }
+            *field = r[key].get<int>();
+        }
+        report.runs.push_back(std::move(out));
     }
     return true;
 }
