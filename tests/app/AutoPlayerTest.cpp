@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 
 #include "app/AutoPlayer.h"
+#include "game/core/SaveData.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -79,3 +82,43 @@ TEST_F(AutoPlay, WithoutItTheFirstLevelIsLost) {
 }
 
 } // namespace
+
+TEST_F(AutoPlay, EarlyLevelsKeepTheBaseWholeAndTheTenthCostsPartOfItButIsWon) {
+    // Each level from the save the built-in player had before it in an unbroken run (seed 1): a rise
+    // in difficulty, not a wall. Played to its end by game time, whatever the machine's speed.
+    struct Case {
+        int level;
+        int coins, health, damage, speed; // the save before the level
+        double leftAtLeast, leftAtMost;   // the base's health left against its full health
+    } cases[] = {
+        {4, 145, 2, 2, 2, 1.0, 1.0},
+        {10, 1373, 6, 5, 6, 0.1, 0.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        StandardAssets::SaveData saved;
+        saved.privacyPolicyAccepted = true;
+        saved.level = c.level - 1;
+        saved.coins = c.coins;
+        saved.healthLevel = c.health;
+        saved.damageLevel = c.damage;
+        saved.speedLevel = c.speed;
+        saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
+        const auto bytes = saved.ToBytes();
+        std::ofstream(dir / "save.data", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const auto out = RunCommand(std::string(VANTRO_BINARY) +
+                                    " --headless --autoplay --levels 1 --seconds 600 --seed 1 --data-dir '" +
+                                    dir.string() + "'");
+        ASSERT_EQ(out.code, 0) << out.text;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(out.text, m, std::regex(R"(result=(\w+) .* base=(\d+)/(\d+))")))
+            << out.text;
+        EXPECT_EQ(m[1], "win") << m[0];
+        const double left = std::stod(m[2]) / std::stod(m[3]);
+        EXPECT_GE(left, c.leftAtLeast) << m[0];
+        EXPECT_LE(left, c.leftAtMost) << m[0];
+    }
+}

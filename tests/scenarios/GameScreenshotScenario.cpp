@@ -449,5 +449,6 @@ TEST_F(GameScreenshots, AMaxedUpgradeCardKeepsItsNameAndBuysNothing) {
     }
     EXPECT_FALSE(Active(cards + "Speed Button/Max"));
     EXPECT_EQ(TextOf(cards + "Speed Button/Frame/Level"), "LEVEL 2");
-    EXPECT_EQ(TextOf("Canvas/Coins/pan_safeArea/Coin Counter/Value"), "4960") << "only the speed level was paid";
+    EXPECT_EQ(TextOf("Canvas/Coins/pan_safeArea/Coin Counter/Value"), "4960")
+        << "only the speed level was paid";
 }
