@@ -418,7 +418,8 @@ TEST_F(GameScreenshots, ALevelWithThreeBasesUnderAttackShowsTheBasesHealthOnTheH
     const std::string left = TextOf("Player Base/Health Bar/Value");
     EXPECT_LT(std::stoi(left), 100);
     EXPECT_EQ(TextOf("Canvas/Level/pan_safeArea/Base Health/Bar/Value"), left);
-    EXPECT_GT(LettersOf("Canvas/Level/pan_safeArea/Base Health/Bar/Value"), 300);
+    // Two digits drawn in the value's colour ("76" is about 280 pixels of it).
+    EXPECT_GT(LettersOf("Canvas/Level/pan_safeArea/Base Health/Bar/Value"), 200);
     EXPECT_GT(LettersOf("Canvas/Level/pan_safeArea/Base Health/Label"), 300);
     ExpectImageColorAt(dump, *picture, "Canvas/Level/pan_safeArea/Base Health/Bar/Fill");
     // The base is in view here, so its own bar tells of the hits: no marker at the edge.
