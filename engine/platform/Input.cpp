@@ -117,6 +117,7 @@ void Input::BeginFrame() {
 
     std::array<bool, kMouseButtons> buttonChanged{};
     std::array<bool, kKeys> keyChanged{};
+    bool anyButtonChanged = false, moved = false;
     while (!s.pending.empty()) {
         const Pending& e = s.pending.front();
         switch (e.kind) {
@@ -124,9 +125,11 @@ void Input::BeginFrame() {
         case Pending::PointerUp: {
             const bool press = e.kind == Pending::PointerDown;
             if (s.held[e.code] != press) {
-                // A second change of this button waits for the next frame, and everything after it too.
-                if (buttonChanged[e.code]) return;
+                // A second change of this button waits for the next frame, and everything after it too;
+                // so does a release after moves, so that one frame sees the pointer held where it went.
+                if (buttonChanged[e.code] || (!press && moved)) return;
                 buttonChanged[e.code] = true;
+                anyButtonChanged = true;
                 s.held[e.code] = press;
                 (press ? s.down : s.up)[e.code] = true;
             }
@@ -134,6 +137,9 @@ void Input::BeginFrame() {
             break;
         }
         case Pending::PointerMove:
+            // The frame of a press or release reads the pointer where it was pressed or released.
+            if (anyButtonChanged) return;
+            moved = true;
             s.position = e.position;
             break;
         case Pending::KeyDown:

@@ -57,7 +57,10 @@ const char* KeyName(Key key);
 // BeginFrame, run at the engine's input stage, takes them in order into this frame's state. A frame
 // takes at most one change of each button and key, so a press and a release fed together are seen as
 // a press in one frame and a release in the next: code that reads "pressed this frame" and "released
-// this frame" never has to handle both at once, and no tap is lost.
+// this frame" never has to handle both at once, and no tap is lost. Moves fed after a press or release
+// wait for the next frame, and a release fed after moves waits for the frame after them: a drag fed
+// all at once (a slow frame) is seen pressed where it began, held where it went, then released, as
+// over frames.
 class Input {
 public:
     static constexpr int kMouseButtons = 3;
@@ -71,7 +74,8 @@ public:
     static void FeedText(std::string_view utf8); // characters typed, for input fields
     // Hears every event fed, as it is fed, in order (a recording of the run listens). One at a time.
     enum class FedKind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Text };
-    using FeedObserver = std::function<void(FedKind kind, int code, glm::vec2 position, std::string_view text)>;
+    using FeedObserver =
+        std::function<void(FedKind kind, int code, glm::vec2 position, std::string_view text)>;
     static void SetFeedObserver(FeedObserver observer);
     // Events fed and not yet taken into a frame.
     static bool HasPendingEvents();

@@ -136,6 +136,7 @@ TEST_F(SaveKill, EveryKillDuringSavingLeavesThePreviousOrTheNewRecord) {
         level = saved + 1;
     }
     ::close(watch);
+    const std::size_t halfWritten = Temporaries(dir).size(); // the saver leaves one per interrupted save
 
     // A start of the game after the last kill reads that record and removes what the kills left.
     const auto run = RunCommand(std::string(VANTRO_BINARY) + " --headless --seconds 0.1 --data-dir '" +
@@ -144,10 +145,12 @@ TEST_F(SaveKill, EveryKillDuringSavingLeavesThePreviousOrTheNewRecord) {
     EXPECT_EQ(run.text.find("[warning]"), std::string::npos) << run.text;
     EXPECT_NE(run.text.find("level=" + std::to_string(previous)), std::string::npos) << run.text;
     EXPECT_TRUE(Temporaries(dir).empty());
+    std::cout << "[ info ] " << kills << " kills, " << halfWritten
+              << " left a save half-written; saved level at the end: " << previous << "\n";
 }
 
-// The real program, playing by itself, killed the moment it begins to write its save; each restart
-// goes on from what was saved. Each run is given a span of game time, not of the wall clock: a run
+// The real program, playing by itself, killed the moment it begins to write its save or soon after; each
+// restart goes on from what was saved. Each run is given a span of game time, not of the wall clock: a run
 // ends either in a save (and is killed) or by itself, however busy the machine is.
 TEST_F(SaveKill, TheProgramKilledWhileSavingGoesOnFromItsSave) {
     const int kills = Kills(50) / 5;
@@ -208,7 +211,9 @@ TEST_F(SaveKill, TheProgramKilledWhileSavingGoesOnFromItsSave) {
             continue;
         }
         withoutSave = 0;
-        ::usleep(std::uniform_int_distribution<int>(0, 500)(random));
+        // Half the kills come inside the write, half a little later: the save may have ended by then.
+        ::usleep(kill % 2 == 0 ? std::uniform_int_distribution<int>(0, 500)(random)
+                               : std::uniform_int_distribution<int>(500, 20000)(random));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         ++kill;

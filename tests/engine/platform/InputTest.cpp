@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 
 using engine::Input;
@@ -64,6 +66,53 @@ TEST_F(InputTest, PressAndReleaseFedTogetherSpreadOverTwoFrames) {
         EXPECT_EQ(Pointer(), e);
     }
     EXPECT_EQ(Input::MousePosition(), glm::vec3(60, 60, 0));
+}
+
+// Pointer events fed all at once (a slow frame) are spread over frames so that each frame reads one
+// step of what the finger did: pressed where it began, held where it went, released where it left.
+TEST_F(InputTest, PointerEventsFedTogetherAreSeenStepByStep) {
+    enum Kind { Down, Move, Up };
+    struct Fed {
+        Kind kind;
+        glm::vec2 at;
+    };
+    struct Frame {
+        const char* pointer;
+        glm::vec2 at;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Fed> fed;
+        std::vector<Frame> frames;
+    };
+    const Case cases[] = {
+        {"a drag",
+         {{Down, {100, 100}}, {Move, {100, 150}}, {Move, {100, 200}}, {Up, {100, 210}}},
+         {{"DH-", {100, 100}}, {"-H-", {100, 200}}, {"--U", {100, 210}}, {"---", {100, 210}}}},
+        {"moves before a press go with it",
+         {{Move, {5, 5}}, {Move, {8, 8}}, {Down, {10, 10}}, {Up, {10, 10}}},
+         {{"DH-", {10, 10}}, {"--U", {10, 10}}}},
+        {"a move after a release waits",
+         {{Down, {1, 1}}, {Up, {2, 2}}, {Move, {30, 30}}},
+         {{"DH-", {1, 1}}, {"--U", {2, 2}}, {"---", {30, 30}}}},
+        {"a drag that only moves once",
+         {{Down, {0, 0}}, {Move, {0, 90}}, {Up, {0, 90}}},
+         {{"DH-", {0, 0}}, {"-H-", {0, 90}}, {"--U", {0, 90}}}},
+    };
+    for (const Case& c : cases) {
+        Input::Reset();
+        for (const Fed& f : c.fed) {
+            if (f.kind == Down) Input::FeedPointerDown(f.at);
+            if (f.kind == Move) Input::FeedPointerMove(f.at);
+            if (f.kind == Up) Input::FeedPointerUp(f.at);
+        }
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            Input::BeginFrame();
+            EXPECT_EQ(Pointer(), c.frames[i].pointer) << c.name << ", frame " << i + 1;
+            EXPECT_EQ(Input::MousePosition(), glm::vec3(c.frames[i].at, 0)) << c.name << ", frame " << i + 1;
+        }
+        EXPECT_FALSE(Input::HasPendingEvents()) << c.name;
+    }
 }
 
 TEST_F(InputTest, KeysAndTypedTextLastOneFrame) {

@@ -155,8 +155,12 @@ TEST(RealWindow, PointerTouchesAndKeysReachTheGameInScreenPixels) {
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     EXPECT_NEAR(Input::MousePosition().x, 360, 2);
     EXPECT_NEAR(Input::MousePosition().y, 960, 2) << "y up from the bottom";
+    // Taken in one pump, the drag is held where it went for a frame, then released there.
     Push(Mouse(SDL_MOUSEMOTION, w / 2, h / 2));
     Push(Mouse(SDL_MOUSEBUTTONUP, w / 2, h / 2));
+    frame();
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_NEAR(Input::MousePosition().y, 640, 2);
     frame();
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_NEAR(Input::MousePosition().y, 640, 2);
