@@ -1,47 +1,9 @@
 // vantro: the game. With no argument it opens a window and plays; --headless runs it without one.
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/AutoPlayer.h"
-#include "app/GameComponents.h"
-#include "app/RunTally.h"
-#include "engine/app/MainLoop.h"
-#include "engine/app/Options.h"
-#include "engine/canvas/EventSystem.h"
-#include "game/core/SA.h"
+#include "app/Program.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string error;
-    auto options = engine::Options::Parse(args, error);
-    if (!options) {
-        std::fprintf(stderr, "vantro: %s\n%s", error.c_str(), engine::Options::Usage());
-        return 2;
-    }
-    if (options->help) {
-        std::printf("%s", engine::Options::Usage());
-        return 0;
-    }
-    StandardAssets::SA::Hide::forceDevelopment = options->development;
-    engine::GameHooks hooks;
-    hooks.registerComponents = RegisterGameComponents;
-    hooks.buildScenes = {"scenes/boot.json", "scenes/game.json"};
-    if (!options->replay.empty()) options->headless = true; // a replay always plays headless
-    RunTally::Options books;
-    books.progressLines = options->headless;
-    books.reportFile = options->report;
-    books.seed = options->seed;
-    RunTally tally(books);
-    if (!tally.WriteReport()) {
-        std::fprintf(stderr, "vantro: %s\n", tally.ReportError().c_str());
-        return 2;
-    }
-    hooks.afterFrame = [&tally] { tally.AfterFrame(); };
-    hooks.finishedLevels = [&tally] { return tally.Finished(); };
-    hooks.summary = [&tally] { return tally.Summary(); };
-    hooks.locate = [](const std::string& path) { return engine::EventSystem::ScreenCentreOf(path); };
-    AutoPlayer autoPlayer;
-    if (options->autoplay) hooks.beforeFrame = [&autoPlayer](double realTime) { autoPlayer.BeforeFrame(realTime); };
-    return engine::RunProgram(*options, hooks, VANTRO_CONTENT_DIR);
+    return RunVantro(std::vector<std::string>(argv + 1, argv + argc));
 }

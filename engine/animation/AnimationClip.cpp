@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <unordered_map>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -303,7 +303,7 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(std::string_view name, 
         std::shared_ptr<const AnimationClip> clip;
         std::string error;
     };
-    static std::unordered_map<std::string, Entry> cache;
+    static std::map<std::string, Entry, std::less<>> cache;
 
     std::string why;
     auto doc = Resources::LoadJson(name, &why);
@@ -311,7 +311,9 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(std::string_view name, 
         if (error) *error = why;
         return nullptr;
     }
-    Entry& entry = cache[std::string(name)];
+    auto found = cache.find(name);
+    if (found == cache.end()) found = cache.emplace(std::string(name), Entry{}).first;
+    Entry& entry = found->second;
     if (entry.document != doc) {
         std::vector<std::string> errors;
         entry.document = doc;

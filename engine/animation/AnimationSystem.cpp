@@ -67,10 +67,11 @@ void AnimationSystem::AddHandler(SceneObject& object, std::string_view event, Co
     if (raising_ == 0) std::erase_if(r.handlers, [](const Handler& h) { return !h.owner; });
     for (auto& h : r.handlers)
         if (h.owner.Get() == &owner && h.event == event) {
-            h.call = std::move(handler);
+            h.call = std::make_shared<const std::function<void()>>(std::move(handler));
             return;
         }
-    r.handlers.push_back(Handler{Ref<Component>(owner), std::string(event), std::move(handler)});
+    r.handlers.push_back(Handler{Ref<Component>(owner), std::string(event),
+                                 std::make_shared<const std::function<void()>>(std::move(handler))});
 }
 
 void AnimationSystem::RemoveHandler(SceneObject& object, std::string_view event, const Component& owner) {
@@ -92,13 +93,13 @@ int AnimationSystem::Raise(SceneObject& object, std::string_view event) {
     Registry& r = it->second;
     int called = 0;
     ++raising_;
-    // Index loop over a list that a handler may extend; each call runs from a copy, since the list's
-    // storage can move while the handler runs.
+    // Index loop over a list that a handler may extend; each call runs from its own share, since the
+    // list's storage can move while the handler runs.
     for (std::size_t i = 0; i < r.handlers.size(); ++i) {
         if (!r.handlers[i].owner || r.handlers[i].event != event) continue;
-        const std::function<void()> call = r.handlers[i].call;
+        const std::shared_ptr<const std::function<void()>> call = r.handlers[i].call;
         ++called;
-        call();
+        (*call)();
     }
     --raising_;
     return called;

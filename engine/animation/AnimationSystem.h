@@ -60,7 +60,7 @@ private:
     struct Handler {
         Ref<Component> owner;
         std::string event;
-        std::function<void()> call;
+        std::shared_ptr<const std::function<void()>> call; // shared: a running call outlives its replacing
     };
     struct Registry {
         std::shared_ptr<ObjectHandle> object; // keeps the key's address unique while the entry lives

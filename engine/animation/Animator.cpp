@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
@@ -26,26 +27,79 @@ Animator::Machine& Animator::Built() const {
     return machine_;
 }
 
+struct Animator::ControllerRecord {
+    std::shared_ptr<const json> document;
+    StateMachine machine;
+    std::vector<std::string> errors;
+};
+
+std::shared_ptr<const Animator::ControllerRecord> Animator::LoadController(std::string_view name,
+                                                                           std::string& error) {
+    // Kept beside the document it was read from: when the resources' cache is cleared (another content
+    // root) the next load reads the new document.
+    static std::map<std::string, std::shared_ptr<const ControllerRecord>, std::less<>> records;
+    auto doc = Resources::LoadJson(name, &error);
+    if (!doc) return nullptr;
+    auto it = records.find(name);
+    if (it == records.end()) it = records.emplace(std::string(name), nullptr).first;
+    if (!it->second || it->second->document != doc) {
+        auto record = std::make_shared<ControllerRecord>();
+        record->document = doc;
+        ReadRecord(*doc, record->machine, name, record->errors);
+        it->second = std::move(record);
+    }
+    return it->second;
+}
+
+void Animator::OnCreate() {
+    // The description and its clips are read now, while the object is being made, and the machine gets
+    // its room: the first frame it plays in allocates nothing. It is still built on first use.
+    const StateMachine* source = this;
+    std::shared_ptr<const ControllerRecord> record;
+    if (!controller.empty()) {
+        std::string error;
+        record = LoadController(controller, error);
+        if (!record) return; // said when it is first used
+        source = &record->machine;
+    }
+    std::size_t conditions = 0, curves = 0;
+    for (const AnimatorTransition& t : source->transitions) conditions += t.conditions.size();
+    for (const AnimatorState& s : source->states)
+        if (!s.clip.empty())
+            if (const auto clip = AnimationClip::Load(s.clip, nullptr))
+                curves = std::max(curves, clip->curves.size());
+    machine_.parameters.reserve(source->parameters.size() + conditions);
+    machine_.states.reserve(source->states.size());
+    machine_.transitions.reserve(source->transitions.size());
+    machine_.conditions.reserve(conditions);
+    machine_.playback.Reserve(curves);
+}
+
 void Animator::Build() const {
-    machine_ = Machine{};
-    machine_.built = true;
+    // Emptied, not made afresh: the room made when the animator was created is kept.
     Machine& m = machine_;
+    m.built = true;
+    m.parameters.clear();
+    m.states.clear();
+    m.transitions.clear();
+    m.conditions.clear();
+    m.defaultState = 0;
+    m.current = -1;
+    m.playback.Clear();
 
     const StateMachine* source = this;
-    StateMachine loaded;
+    std::shared_ptr<const ControllerRecord> record;
     if (!controller.empty()) {
         if (!states.empty() || !transitions.empty() || !parameters.empty() || !defaultState.empty())
             Report("has a controller and inline states; the controller '" + controller + "' is used", true);
         std::string error;
-        auto doc = Resources::LoadJson(controller, &error);
-        if (!doc) {
+        record = LoadController(controller, error);
+        if (!record) {
             Report(error, true);
             return;
         }
-        std::vector<std::string> errors;
-        ReadRecord(*doc, loaded, controller, errors);
-        for (const auto& e : errors) Report(e, true);
-        source = &loaded;
+        for (const auto& e : record->errors) Report(e, true);
+        source = &record->machine;
     }
 
     for (const AnimatorParameter& p : source->parameters) {
@@ -87,29 +141,36 @@ void Animator::Build() const {
 
     for (std::size_t i = 0; i < source->transitions.size(); ++i) {
         const AnimatorTransition& t = source->transitions[i];
-        const std::string where = "transition " + std::to_string(i) + " (" + t.from + " -> " + t.to + "): ";
-        Transition out{
-            t.from == "any" ? -1 : findState(t.from), findState(t.to), {}, t.hasExitTime, t.exitTime};
+        auto where = [&] {
+            return "transition " + std::to_string(i) + " (" + t.from + " -> " + t.to + "): ";
+        };
+        Transition out{t.from == "any" ? -1 : findState(t.from),
+                       findState(t.to),
+                       m.conditions.size(),
+                       0,
+                       t.hasExitTime,
+                       t.exitTime};
         bool ok = true;
         if (t.from != "any" && out.from < 0) {
-            Report(where + "no state '" + t.from + "' to leave", true);
+            Report(where() + "no state '" + t.from + "' to leave", true);
             ok = false;
         }
         if (out.to < 0) {
-            Report(where + "no state '" + t.to + "' to enter", true);
+            Report(where() + "no state '" + t.to + "' to enter", true);
             ok = false;
         }
         if (t.hasExitTime && (!std::isfinite(t.exitTime) || t.exitTime < 0)) {
-            Report(where + "the exit time must be 0 or more", true);
+            Report(where() + "the exit time must be 0 or more", true);
             ok = false;
         }
         if (!t.hasExitTime && t.conditions.empty()) {
-            Report(where + "needs a condition or an exit time; it would be taken at once, every time", true);
+            Report(where() + "needs a condition or an exit time; it would be taken at once, every time",
+                   true);
             ok = false;
         }
         for (const AnimatorCondition& c : t.conditions) {
             if (c.parameter.empty()) {
-                Report(where + "a condition names no parameter", true);
+                Report(where() + "a condition names no parameter", true);
                 ok = false;
                 continue;
             }
@@ -118,7 +179,8 @@ void Animator::Build() const {
                 m.parameters.push_back(Parameter{c.parameter, false, false});
                 p = static_cast<int>(m.parameters.size()) - 1;
             }
-            out.conditions.push_back(Condition{p, c.value});
+            m.conditions.push_back(Condition{p, c.value});
+            ++out.conditionCount;
         }
         if (ok) m.transitions.push_back(std::move(out));
     }
@@ -208,8 +270,10 @@ void Animator::Rebuild() {
 }
 
 bool Animator::ConditionsHold(const Transition& t) const {
-    for (const Condition& c : t.conditions)
+    for (std::size_t k = 0; k < t.conditionCount; ++k) {
+        const Condition& c = machine_.conditions[t.firstCondition + k];
         if (machine_.parameters[c.parameter].value != c.value) return false;
+    }
     return true;
 }
 

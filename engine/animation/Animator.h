@@ -51,6 +51,7 @@ public:
     void Advance(float seconds) override;
 
 protected:
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -73,7 +74,7 @@ private:
     struct Transition {
         int from; // -1: any state
         int to;
-        std::vector<Condition> conditions;
+        std::size_t firstCondition, conditionCount; // in Machine::conditions
         bool hasExitTime;
         float exitTime;
     };
@@ -83,6 +84,7 @@ private:
         std::vector<Parameter> parameters;
         std::vector<State> states;
         std::vector<Transition> transitions;
+        std::vector<Condition> conditions; // the transitions' conditions, one transition after another
         int defaultState = 0;
         int current = -1;
         ClipPlayback playback;
@@ -91,6 +93,9 @@ private:
 
     Machine& Built() const;
     void Build() const;
+    // The state machine record of a controller resource, read once per document; null with the reason.
+    struct ControllerRecord;
+    static std::shared_ptr<const ControllerRecord> LoadController(std::string_view name, std::string& error);
     void Enter(int state) const;
     int FindParameter(std::string_view name) const;
     bool ConditionsHold(const Transition& t) const;

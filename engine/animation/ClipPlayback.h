@@ -24,6 +24,8 @@ public:
     // objects its curves name; a missing one is reported once and its curve skipped.
     void Start(std::shared_ptr<const AnimationClip> clip, Transform& root);
     void Clear();
+    // Makes room for clips of up to `curves` curves, so that starting them allocates nothing.
+    void Reserve(std::size_t curves) { targets_.reserve(curves); }
 
     const AnimationClip* Clip() const { return clip_.get(); }
     // Seconds of clip time since the start, over all cycles.

@@ -17,7 +17,8 @@ void CallbackBinding::Fields(FieldList<CallbackBinding>& f) {
 }
 
 int BoundEvent::Resolve(const Component& owner, std::string_view eventName) {
-    resolved_.clear();
+    auto resolved = std::make_shared<std::vector<Resolved>>();
+    resolved_.reset();
     const TypeRegistry& registry = TypeRegistry::Get();
     const std::string where = HierarchyPath(owner.sceneObject()) + ": " + registry.NameOf(typeid(owner)) +
                               "." + std::string(eventName);
@@ -53,9 +54,17 @@ int BoundEvent::Resolve(const Component& owner, std::string_view eventName) {
             continue;
         }
         // The call is copied: the type's list may be registered afresh while this event lives.
-        resolved_.push_back({Ref<Component>(component), op->call, op->takesText, b.text});
+        resolved->push_back({Ref<Component>(component), op->call, op->takesText, b.text});
     }
-    return static_cast<int>(resolved_.size());
+    resolved_ = std::move(resolved);
+    return static_cast<int>(resolved_->size());
+}
+
+void BoundEvent::AddListener(Listener listener) {
+    auto listeners = listeners_ ? std::make_shared<std::vector<Listener>>(*listeners_)
+                                : std::make_shared<std::vector<Listener>>();
+    listeners->push_back(std::move(listener));
+    listeners_ = std::move(listeners);
 }
 
 void BoundEvent::Invoke() const {
@@ -67,9 +76,14 @@ void BoundEvent::Invoke(const std::string& argument) const {
 }
 
 void BoundEvent::Call(const std::string* argument) const {
-    // Copies: an operation may change this event (a panel re-binding its button) while it runs.
-    const auto resolved = resolved_;
-    const auto listeners = listeners_;
+    // The lists as they are now: an operation may change this event (a panel re-binding its button)
+    // while it runs.
+    const auto resolvedNow = resolved_;
+    const auto listenersNow = listeners_;
+    static const std::vector<Resolved> noCalls;
+    static const std::vector<Listener> noListeners;
+    const auto& resolved = resolvedNow ? *resolvedNow : noCalls;
+    const auto& listeners = listenersNow ? *listenersNow : noListeners;
     for (const auto& r : resolved) {
         Component* c = r.component.Get();
         if (!c || !r.call) continue; // its object was destroyed since

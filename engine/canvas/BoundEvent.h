@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,11 +42,11 @@ public:
     // Finds the bindings' targets; `eventName` names the event in the messages ("onClick"). Returns how
     // many bindings were found. Running it again starts afresh.
     int Resolve(const Component& owner, std::string_view eventName);
-    std::size_t ResolvedCount() const { return resolved_.size(); }
+    std::size_t ResolvedCount() const { return resolved_ ? resolved_->size() : 0; }
 
-    void AddListener(Callback listener) { listeners_.push_back({std::move(listener), nullptr}); }
-    void AddListener(TextCallback listener) { listeners_.push_back({nullptr, std::move(listener)}); }
-    void RemoveAllListeners() { listeners_.clear(); }
+    void AddListener(Callback listener) { AddListener(Listener{std::move(listener), nullptr}); }
+    void AddListener(TextCallback listener) { AddListener(Listener{nullptr, std::move(listener)}); }
+    void RemoveAllListeners() { listeners_.reset(); }
 
     void Invoke() const;
     // For events that carry a text (an input field's end of editing): operations that take a text get it
@@ -64,9 +65,12 @@ private:
         TextCallback withText;
     };
     void Call(const std::string* argument) const;
+    void AddListener(Listener listener);
 
-    std::vector<Resolved> resolved_;
-    std::vector<Listener> listeners_;
+    // Never changed in place: a change makes a new list, so a call that is running keeps the lists it
+    // began with (an operation may re-bind its own event) and invoking copies nothing.
+    std::shared_ptr<const std::vector<Resolved>> resolved_;
+    std::shared_ptr<const std::vector<Listener>> listeners_;
 };
 
 // Content writes a bound event as the list of its bindings.

@@ -1,6 +1,7 @@
 #include "engine/canvas/Image.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace engine {
@@ -64,12 +65,19 @@ void Image::SetFillAmount(float amount) {
 }
 
 std::vector<glm::vec2> Image::VisiblePolygon(const Rect& r) const {
-    if (!(r.size.x > 0) || !(r.size.y > 0)) return {};
+    std::vector<glm::vec2> out;
+    VisiblePolygon(r, out);
+    return out;
+}
+
+void Image::VisiblePolygon(const Rect& r, std::vector<glm::vec2>& out) const {
+    out.clear();
+    if (!(r.size.x > 0) || !(r.size.y > 0)) return;
     const glm::vec2 lo = r.min, hi = r.Max();
-    auto box = [](glm::vec2 a, glm::vec2 b) { return std::vector<glm::vec2>{a, {b.x, a.y}, b, {a.x, b.y}}; };
+    auto box = [&out](glm::vec2 a, glm::vec2 b) { out.insert(out.end(), {a, {b.x, a.y}, b, {a.x, b.y}}); };
     if (type != ImageType::Filled) return box(lo, hi);
     const float amount = FillAmount();
-    if (amount <= 0) return {};
+    if (amount <= 0) return;
     const int maxOrigin = fillMethod == FillMethod::Horizontal || fillMethod == FillMethod::Vertical ? 1 : 3;
     const int origin = fillOrigin >= 0 && fillOrigin <= maxOrigin ? fillOrigin : 0;
 
@@ -91,21 +99,23 @@ std::vector<glm::vec2> Image::VisiblePolygon(const Rect& r) const {
     const float start = fillClockwise && radial.range < 360 ? radial.low + radial.range : radial.low;
     const float sweep = radial.range * amount;
 
-    std::vector<glm::vec2> out{radial.centre, Exit(r, radial.centre, start)};
+    out.push_back(radial.centre);
+    out.push_back(Exit(r, radial.centre, start));
     // The corners the sweep passes, in the order it passes them.
-    std::vector<std::pair<float, glm::vec2>> corners;
+    std::array<std::pair<float, glm::vec2>, 4> corners;
+    std::size_t passed = 0;
     for (const glm::vec2 c : {lo, glm::vec2{hi.x, lo.y}, hi, glm::vec2{lo.x, hi.y}}) {
         const glm::vec2 d = c - radial.centre;
         if (glm::length(d) < 1e-6f) continue;
         float along = (std::atan2(d.y, d.x) * 180.0f / kPi - start) * direction;
         along = std::fmod(along, 360.0f);
         if (along < 0) along += 360.0f;
-        if (along > 1e-3f && along < sweep - 1e-3f) corners.emplace_back(along, c);
+        if (along > 1e-3f && along < sweep - 1e-3f) corners[passed++] = {along, c};
     }
-    std::sort(corners.begin(), corners.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [along, c] : corners) out.push_back(c);
+    std::sort(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(passed),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < passed; ++k) out.push_back(corners[k].second);
     out.push_back(Exit(r, radial.centre, start + direction * sweep));
-    return out;
 }
 
 void Image::Fields(FieldList<Image>& f) {

@@ -51,6 +51,8 @@ public:
     // from it covers the polygon): the whole rectangle unless the image is Filled; empty when nothing
     // shows. Rectangles are in any units (drawing passes its own).
     std::vector<glm::vec2> VisiblePolygon(const Rect& rect) const;
+    // The same into `out`, which keeps its storage: drawing it every frame allocates nothing.
+    void VisiblePolygon(const Rect& rect, std::vector<glm::vec2>& out) const;
 
     static void Fields(FieldList<Image>& f);
 

@@ -100,16 +100,13 @@ int BestFitFontSize(std::string_view text, const FontModel& font, int minSize, i
 }
 
 const TextLayout& Text::Layout() {
-    Key key{text,
-            font,
-            fontSize,
-            minSize,
-            maxSize,
-            lineSpacing,
-            bestFit,
-            horizontalOverflow == HorizontalWrapMode::Wrap,
-            LocalRectOf(sceneObject()).size};
-    if (laidOut_ && key == key_) return layout_;
+    const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
+    const glm::vec2 box = LocalRectOf(sceneObject()).size;
+    if (laidOut_ && key_.text == text && key_.font == font && key_.fontSize == fontSize &&
+        key_.minSize == minSize && key_.maxSize == maxSize && key_.lineSpacing == lineSpacing &&
+        key_.bestFit == bestFit && key_.wrap == wrap && key_.box == box)
+        return layout_;
+    Key key{text, font, fontSize, minSize, maxSize, lineSpacing, bestFit, wrap, box};
     const FontModel model = FontModels::Find(font);
     const int size =
         bestFit ? BestFitFontSize(text, model, minSize, maxSize, key.box, key.wrap, lineSpacing) : fontSize;

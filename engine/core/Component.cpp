@@ -57,6 +57,10 @@ void Component::InvokeLater(std::function<void()> call, float seconds) {
     Engine::Current().AddDelayedCall(*this, std::move(call), seconds);
 }
 
+void Component::InvokeMember(void (Component::*fn)(), float seconds) {
+    Engine::Current().AddDelayedCall(*this, fn, seconds);
+}
+
 void Component::CancelInvokes() { Engine::Current().CancelDelayedCalls(*this); }
 
 } // namespace engine

@@ -73,8 +73,8 @@ public:
     // Calls a member function of this component after `seconds` of game time. Survives deactivation;
     // dies with the component.
     template <class C> void Invoke(void (C::*fn)(), float seconds) {
-        C* self = static_cast<C*>(this);
-        InvokeLater([self, fn] { (self->*fn)(); }, seconds);
+        static_assert(std::is_base_of_v<Component, C>);
+        InvokeMember(static_cast<void (Component::*)()>(fn), seconds);
     }
     void CancelInvokes();
 
@@ -98,6 +98,7 @@ private:
     friend class TypeRegistry;
 
     void InvokeLater(std::function<void()> call, float seconds);
+    void InvokeMember(void (Component::*fn)(), float seconds);
     // On an object that is active in the hierarchy: OnCreate if it has not run, then OnEnable if enabled.
     void Awaken();
 

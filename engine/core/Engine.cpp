@@ -142,11 +142,14 @@ void Engine::QueueStart(Component& c) {
 
 void Engine::RunStarts() {
     if (pendingStarts_.empty()) return;
-    // Components that become enabled during this pass start in a later frame.
+    // Components that become enabled during this pass start in a later frame. The two lists swap
+    // their storage back and forth, so queueing and starting allocate nothing once they have grown.
     std::vector<Component*> batch;
+    batch.swap(startBatch_);
     batch.swap(pendingStarts_);
-    std::stable_sort(batch.begin(), batch.end(),
-                     [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+    auto earlier = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+    // Most batches are in order already; sorting those would only ask for a working buffer.
+    if (!std::is_sorted(batch.begin(), batch.end(), earlier)) std::stable_sort(batch.begin(), batch.end(), earlier);
     for (Component* c : batch) {
         c->startQueued_ = false;
         if (c->destroyed_ || c->destroyPending_) continue;
@@ -155,6 +158,8 @@ void Engine::RunStarts() {
         RefreshListed(*c);
         c->OnStart();
     }
+    batch.clear();
+    startBatch_.swap(batch);
 }
 
 RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
@@ -203,6 +208,10 @@ void Engine::AddDelayedCall(Component& owner, std::function<void()> call, float 
     delayed_.push_back(DelayedCall{&owner, clock_.gameTime + seconds, std::move(call)});
 }
 
+void Engine::AddDelayedCall(Component& owner, void (Component::*member)(), float seconds) {
+    delayed_.push_back(DelayedCall{&owner, clock_.gameTime + seconds, nullptr, false, member});
+}
+
 void Engine::CancelDelayedCalls(Component& owner) {
     for (auto& d : delayed_)
         if (d.owner == &owner) d.cancelled = true;
@@ -213,6 +222,10 @@ void Engine::RunDelayedCalls() {
     for (std::size_t i = 0; i < n; ++i) {
         if (delayed_[i].cancelled || delayed_[i].due > clock_.gameTime + kSlack) continue;
         delayed_[i].cancelled = true;
+        if (auto member = delayed_[i].member) {
+            (delayed_[i].owner->*member)();
+            continue;
+        }
         auto call = std::move(delayed_[i].call); // the call may add more
         call();
     }

@@ -91,6 +91,7 @@ public:
     void StopRoutine(RoutineId id);
     void StopRoutines(Component& owner);
     void AddDelayedCall(Component& owner, std::function<void()> call, float seconds);
+    void AddDelayedCall(Component& owner, void (Component::*member)(), float seconds);
     void CancelDelayedCalls(Component& owner);
 
 private:
@@ -105,6 +106,7 @@ private:
         double due;
         std::function<void()> call;
         bool cancelled = false;
+        void (Component::*member)() = nullptr; // when set, called on the owner in place of `call`
     };
 
     // The components of one per-frame hook that may run it: started, active and enabled, in execution
@@ -132,6 +134,7 @@ private:
     HookList fixedUpdates_, updates_, lateUpdates_;
     std::uint64_t nextSerial_ = 1;
     std::vector<Component*> pendingStarts_;
+    std::vector<Component*> startBatch_; // the storage of the batch being started, kept between frames
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     bool forgetPending_ = false;

@@ -167,12 +167,15 @@ bool Resources::Exists(std::string_view name) {
 
 std::shared_ptr<const nlohmann::json> Resources::LoadJson(std::string_view name, std::string* error) {
     auto& cache = State().cache;
-    const std::string key = "resources/" + std::string(name);
+    // The key is made in a kept string: a document already read is found without allocating.
+    static std::string key;
+    key.assign("resources/").append(name);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::string stored = key;
     auto file = FileOf(name, error);
     if (!file) return nullptr;
     auto doc = ReadJsonFile(*file, "'" + std::string(name) + "'", error);
-    if (doc) cache.emplace(key, doc);
+    if (doc) cache.emplace(std::move(stored), doc);
     return doc;
 }
 

@@ -74,6 +74,11 @@ public:
         CollectInChildren(out, includeInactive);
         return out;
     }
+    // The same into `out` (cleared first), which keeps its storage from call to call.
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        CollectInChildren(out, includeInactive);
+    }
     template <class T> T* GetComponentInParent() const {
         for (const SceneObject* o = this; o; o = o->parent_)
             if (auto* t = o->GetComponent<T>()) return t;

@@ -27,10 +27,16 @@ template <class F> void ForEachCodePoint(std::string_view s, F&& fn) {
     }
 }
 
+// Into `out`, which keeps its storage: decoding the same texts again allocates nothing.
+inline void DecodeUtf8(std::string_view s, std::u32string& out) {
+    out.clear();
+    ForEachCodePoint(s, [&out](char32_t c, std::size_t, std::size_t) { out.push_back(c); });
+}
+
 inline std::u32string DecodeUtf8(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    ForEachCodePoint(s, [&out](char32_t c, std::size_t, std::size_t) { out.push_back(c); });
+    DecodeUtf8(s, out);
     return out;
 }
 

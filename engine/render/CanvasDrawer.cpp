@@ -41,7 +41,11 @@ Color CopyColor(const CanvasDrawer::Copy& copy, const Color& own) {
 
 } // namespace
 
-CanvasDrawer::CanvasDrawer(SpriteBatch& batch) : batch_(batch) {}
+namespace {
+std::uint64_t lastDrawerNumber = 0;
+}
+
+CanvasDrawer::CanvasDrawer(SpriteBatch& batch) : batch_(batch), number_(++lastDrawerNumber) {}
 
 CanvasDrawer::~CanvasDrawer() {
     for (auto& [name, texture] : sprites_)
@@ -109,7 +113,33 @@ FontAtlas* CanvasDrawer::AtlasFor(const std::string& fontName) {
     return atlas.get();
 }
 
+template <class Find>
+std::uintptr_t CanvasDrawer::LookUp(const std::string& name, const Graphic& graphic, Find find) {
+    Graphic::DrawLookup& kept = graphic.drawLookup;
+    if (kept.drawer != number_ || kept.name != name) {
+        kept.found = find();
+        kept.name = name;
+        kept.drawer = number_;
+    }
+    return kept.found;
+}
+
+unsigned CanvasDrawer::SpriteTextureOf(const Image& image) {
+    return static_cast<unsigned>(
+        LookUp(image.sprite, image, [&] { return static_cast<std::uintptr_t>(SpriteTexture(image.sprite)); }));
+}
+
+FontAtlas* CanvasDrawer::AtlasOf(const Text& text) {
+    return reinterpret_cast<FontAtlas*>(
+        LookUp(text.font, text, [&] { return reinterpret_cast<std::uintptr_t>(AtlasFor(text.font)); }));
+}
+
 void CanvasDrawer::DrawEntry(Canvas& entry) {
+    // Names lead elsewhere under another content folder: every graphic looks its names up again.
+    if (const std::string& root = Resources::ContentRoot().native(); root != contentRoot_) {
+        contentRoot_ = root;
+        number_ = ++lastDrawerNumber;
+    }
     DrawTree(entry.sceneObject(), true);
 }
 
@@ -145,9 +175,10 @@ void CanvasDrawer::DrawObject(SceneObject& object) {
 void CanvasDrawer::DrawImage(Image& image, const Rect& rect, const glm::mat4& toWorld,
                              const std::vector<Copy>& copies) {
     if (image.color.a <= 0) return;
-    const std::vector<glm::vec2> polygon = image.VisiblePolygon(rect);
+    std::vector<glm::vec2>& polygon = polygon_;
+    image.VisiblePolygon(rect, polygon);
     if (polygon.size() < 3) return;
-    const unsigned texture = image.sprite.empty() ? 0 : SpriteTexture(image.sprite);
+    const unsigned texture = image.sprite.empty() ? 0 : SpriteTextureOf(image);
     // The sprite covers the whole rectangle; a fill shows the part of it under the polygon.
     auto uv = [&](glm::vec2 p) {
         return glm::vec2((p.x - rect.min.x) / rect.size.x, 1.0f - (p.y - rect.min.y) / rect.size.y);
@@ -167,7 +198,7 @@ void CanvasDrawer::DrawText(Text& text, const Rect& rect, const glm::mat4& toWor
                             const std::vector<Copy>& copies) {
     const bool caret = ShowsCaret(text);
     if ((text.text.empty() && !caret) || text.color.a <= 0) return;
-    FontAtlas* atlas = AtlasFor(text.font);
+    FontAtlas* atlas = AtlasOf(text);
     if (!atlas) return;
     const FontFace& face = atlas->Face();
     const TextLayout& layout = text.Layout();
@@ -193,7 +224,8 @@ void CanvasDrawer::DrawText(Text& text, const Rect& rect, const glm::mat4& toWor
     quads_.clear();
     glm::vec2 end(lineStart(0), baselineOf(0)); // where the caret stands: after the last character
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-        std::u32string line = DecodeUtf8(layout.lines[i].text);
+        std::u32string& line = line_;
+        DecodeUtf8(layout.lines[i].text, line);
         while (!line.empty() && line.back() == U' ') line.pop_back();
         const float baseline = baselineOf(i);
         // The layout broke the lines; the font's own widths place the glyphs. A line the font draws

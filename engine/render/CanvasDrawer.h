@@ -18,6 +18,7 @@
 namespace engine {
 
 class Canvas;
+class Graphic;
 class Image;
 class SceneObject;
 class Text;
@@ -40,6 +41,9 @@ public:
     unsigned SpriteTexture(const std::string& name);
     // The glyph texture of a text's font; null when the font cannot be read.
     FontAtlas* AtlasFor(const std::string& fontName);
+    // The same for a graphic, looked up by name only when its name changed since this drawer last drew it.
+    unsigned SpriteTextureOf(const Image& image);
+    FontAtlas* AtlasOf(const Text& text);
 
     // One drawn copy of a graphic: how far it is moved (in the graphic's units) and in which colour
     // (the graphic's own when it has none). Effects add copies below the graphic.
@@ -59,7 +63,13 @@ private:
     void DrawImage(Image& image, const Rect& rect, const glm::mat4& toWorld, const std::vector<Copy>& copies);
     void DrawText(Text& text, const Rect& rect, const glm::mat4& toWorld, const std::vector<Copy>& copies);
 
+    // The graphic's kept look-up, made afresh when it was made by another drawer, for another name or
+    // under another content folder.
+    template <class Find> std::uintptr_t LookUp(const std::string& name, const Graphic& graphic, Find find);
+
     SpriteBatch& batch_;
+    std::uint64_t number_;             // this drawer's own number for the graphics' kept look-ups
+    std::string contentRoot_;          // the content folder the kept look-ups were made under
     std::map<std::string, unsigned, std::less<>> sprites_; // by file; 0: could not be read
     std::map<const FontFace*, std::unique_ptr<FontAtlas>> atlases_;
 
@@ -74,6 +84,8 @@ private:
     };
     std::vector<GlyphQuad> quads_; // reused from text to text
     std::vector<Copy> copies_;
+    std::vector<glm::vec2> polygon_; // reused from image to image
+    std::u32string line_;            // reused from line to line
 };
 
 } // namespace engine

@@ -38,7 +38,8 @@ Color Highlight::Tint(const Color& base) const {
 }
 
 void Highlight::Refresh() {
-    const auto found = sceneObject().GetComponentsInChildren<MeshRenderer>(true);
+    std::vector<MeshRenderer*>& found = found_;
+    sceneObject().GetComponentsInChildren(found, true);
     // Leave the renderers that are no longer under this object.
     for (const auto& ref : renderers_)
         if (MeshRenderer* r = ref.Get(); r && std::find(found.begin(), found.end(), r) == found.end())

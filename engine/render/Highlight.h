@@ -53,6 +53,7 @@ private:
     void Detach();
 
     std::vector<Ref<MeshRenderer>> renderers_;
+    std::vector<MeshRenderer*> found_; // Refresh's working list, kept from call to call
     double flashStart_ = 0;     // game time of the last hit
     float currentDuration_ = 0; // 0: no flash yet
     Color currentColor_{1, 1, 1, 1};

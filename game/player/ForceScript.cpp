@@ -6,6 +6,11 @@
 #include "engine/physics/RigidBody.h"
 #include "game/player/Player.h"
 
+void ForceScript::OnCreate() {
+    // Room for every body below, found now, so that the push in play allocates nothing.
+    bodies_.reserve(sceneObject().GetComponentsInChildren<engine::RigidBody>(true).size());
+}
+
 void ForceScript::OnStart() {
     // Without a car in the scene there is nothing to fly away from.
     Player* car = Player::scr.Get();
@@ -14,13 +19,14 @@ void ForceScript::OnStart() {
 }
 
 void ForceScript::Run(float force, const glm::vec3& position, float radius) {
-    for (engine::RigidBody* body : sceneObject().GetComponentsInChildren<engine::RigidBody>()) {
+    sceneObject().GetComponentsInChildren(bodies_);
+    for (engine::RigidBody* body : bodies_) {
         body->AddExplosionForce(force, position, radius);
         body->AddForce(engine::kUp * kLift);
     }
 }
 
 void ForceScript::Run(float force, const glm::vec3& direction) {
-    for (engine::RigidBody* body : sceneObject().GetComponentsInChildren<engine::RigidBody>())
-        body->AddForce(direction * force);
+    sceneObject().GetComponentsInChildren(bodies_);
+    for (engine::RigidBody* body : bodies_) body->AddForce(direction * force);
 }

@@ -6,9 +6,9 @@
 #include "engine/core/Transform.h"
 #include "engine/core/VectorMath.h"
 #include "engine/platform/Input.h"
+#include "game/core/GameSounds.h"
 #include "game/core/SA.h"
 #include "game/player/Player.h"
-#include "game/core/GameSounds.h"
 #include "game/ui/ConditionalHideAttribute.h"
 
 using StandardAssets::SA;

@@ -7,12 +7,12 @@
 #include "engine/core/Transform.h"
 #include "engine/core/VectorMath.h"
 #include "engine/physics/Collider.h"
+#include "game/core/GameSounds.h"
 #include "game/core/SA.h"
 #include "game/economy/UpgradeController.h"
 #include "game/enemies/ZombieController.h"
 #include "game/player/Car.h"
 #include "game/player/GridMovement.h"
-#include "game/core/GameSounds.h"
 
 using StandardAssets::SA;
 
@@ -85,8 +85,7 @@ void Player::UpdateStats() {
     const int healthLevel = SA::SaveData ? UpgradeController::PlayLevel(0) : save.healthLevel;
     const int damageLevel = SA::SaveData ? UpgradeController::PlayLevel(1) : save.damageLevel;
     const int speedLevel = SA::SaveData ? UpgradeController::PlayLevel(2) : save.speedLevel;
-    if (const engine::Curve* c = DamageCurve())
-        damage = c->EvaluateWhole(static_cast<float>(damageLevel));
+    if (const engine::Curve* c = DamageCurve()) damage = c->EvaluateWhole(static_cast<float>(damageLevel));
     if (const engine::Curve* c = SpeedCurve()) speed = c->Evaluate(static_cast<float>(speedLevel));
 
     if (firstStateUpdate) {

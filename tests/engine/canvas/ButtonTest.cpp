@@ -68,6 +68,23 @@ TEST_F(ButtonBinding, CodeListenersRunAfterTheBoundOperations) {
     EXPECT_EQ(probe.calls, "StartGame listener ");
 }
 
+// A listener that changes the event's listeners while a click runs changes the next click, not this one.
+TEST_F(ButtonBinding, ListenersChangedDuringAClickCountFromTheNextClick) {
+    auto& menu = Menu("[]");
+    auto& onClick = menu.transform().Find("Start")->Owner().GetComponent<engine::Button>()->onClick;
+    std::string calls;
+    onClick.AddListener([&] {
+        calls += "first ";
+        onClick.RemoveAllListeners();
+        onClick.AddListener([&] { calls += "added "; });
+    });
+    onClick.AddListener([&] { calls += "second "; });
+    Click();
+    EXPECT_EQ(calls, "first second ");
+    Click();
+    EXPECT_EQ(calls, "first second added ");
+}
+
 // Each binding that cannot be found is named in the log and left out; the others still run.
 TEST_F(ButtonBinding, AnUnresolvableBindingIsReportedAndSkipped) {
     struct Case {

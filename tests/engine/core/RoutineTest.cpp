@@ -90,4 +90,24 @@ TEST(Routine, DelayedCallsDieWithTheirComponent) {
     EXPECT_EQ(livingMarks, 1);
 }
 
+// A delayed call reaches the right object through a class that has another base before the component.
+struct SecondBase {
+    virtual ~SecondBase() = default;
+    int padding = 7;
+};
+class Behind : public SecondBase, public engine::Component {
+public:
+    int marks = 0;
+    void Mark() { marks += padding == 7 ? 1 : 100; }
+};
+
+TEST(Routine, ADelayedCallReachesAComponentWithAnotherBaseFirst) {
+    engine::Engine engine;
+    auto& b = engine.CreateObject("b").AddComponent<Behind>();
+    b.Invoke(&Behind::Mark, 0.05f);
+    b.Invoke(&Behind::Mark, 0.05f);
+    for (int i = 0; i < 10; ++i) engine.RunFrame(kDt);
+    EXPECT_EQ(b.marks, 2);
+}
+
 } // namespace

@@ -1,0 +1,48 @@
+#include "bench/stress/InPlayAllocations.h"
+
+#include <algorithm>
+
+#include "bench/stress/CountingAllocator.h"
+#include "engine/core/Engine.h"
+#include "game/core/SA.h"
+
+namespace bench {
+namespace {
+
+double RealTime() {
+    return engine::Engine::HasCurrent() ? engine::Engine::Current().clock().realTime : 0.0;
+}
+
+bool InPlay() {
+    return StandardAssets::SA::IsGame();
+}
+
+} // namespace
+
+InPlayAllocations::InPlayAllocations(double after, bool recordSites) : after_(after), sites_(recordSites) {
+    probes_.frameStart = [this] { playerAt_ = AllocationCount(); };
+    probes_.frameRun = [this] {
+        ++frames_;
+        const std::uint64_t now = AllocationCount();
+        if (!InPlay())
+            playSince_ = -1;
+        else if (playSince_ < 0)
+            playSince_ = RealTime();
+        countThis_ = playSince_ >= 0 && RealTime() - playSince_ + 1e-9 >= after_;
+        if (countThis_) player_ += now - playerAt_;
+        if (countThis_ && sites_) RecordSites(true);
+        at_ = AllocationCount();
+        atBytes_ = AllocatedBytes();
+    };
+    probes_.frameEnd = [this] {
+        const std::uint64_t n = AllocationCount() - at_, b = AllocatedBytes() - atBytes_;
+        if (sites_) RecordSites(false);
+        if (!countThis_ || !InPlay()) return;
+        ++counted_;
+        allocations_ += n;
+        bytes_ += b;
+        worst_ = std::max(worst_, n);
+    };
+}
+
+} // namespace bench
