@@ -27,8 +27,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/platform/AnalyticsClient.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/SocialEvents.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CanvasProjection.h"
@@ -37,6 +40,8 @@
 #include "engine/render/GLShader.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
+#include "game/core/GameManager.h"
+#include "game/core/SA.h"
 
 namespace {
 
@@ -209,8 +214,15 @@ void BM_DrawTypicalFrame(benchmark::State& state) {
     engine::DataDirectory::Set(data);
     engine::Resources::SetContentRoot(VANTRO_CONTENT_DIR);
     engine::Screen::SetSize(720, 1280);
+    // The same game frame in every benchmark and every run: the process-wide state as at the start.
+    engine::Haptics::ClearPlayed();
+    engine::SocialEvents::Reset();
+    engine::AnalyticsClient::Reset();
+    StandardAssets::SA::SetIsGame(false);
+    StandardAssets::SA::Settings.reset();
+    StandardAssets::SA::SaveData.reset();
+    GameManager::canPlayHaptic = false;
     RegisterGameComponents();
-    // The same game frame in every benchmark and every run.
     engine::Random::Shared().Seed(0);
 
     std::string error;
@@ -247,16 +259,17 @@ void BM_DrawTypicalFrame(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
+        engine::PixelImage image;
         for (int i = 0; i < kWarmUpFrames; ++i) {
-            benchmark::DoNotOptimize(renderer->Capture(error));
+            renderer->Capture(image, error);
             bare.Draw();
         }
         using Clock = std::chrono::steady_clock;
         Clock::duration game{}, reference{};
         for (auto _ : state) {
             const auto start = Clock::now();
-            auto image = renderer->Capture(error);
-            benchmark::DoNotOptimize(image);
+            renderer->Capture(image, error);
+            benchmark::DoNotOptimize(image.rgba.data());
             const auto drawn = Clock::now();
             bare.Draw();
             const auto bareDrawn = Clock::now();

@@ -609,8 +609,14 @@ void GLRenderer::FreeOffscreen() {
 }
 
 std::optional<PixelImage> GLRenderer::Capture(std::string& error) {
+    PixelImage image;
+    if (!Capture(image, error)) return std::nullopt;
+    return image;
+}
+
+bool GLRenderer::Capture(PixelImage& image, std::string& error) {
     const glm::ivec2 size(std::max(Screen::Width(), 1), std::max(Screen::Height(), 1));
-    if (!MakeOffscreen(size, error)) return std::nullopt;
+    if (!MakeOffscreen(size, error)) return false;
     DrawFrame(offscreen_.drawFbo, size, {0, 0, size.x, size.y});
     if (offscreen_.samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen_.drawFbo);
@@ -618,10 +624,10 @@ std::optional<PixelImage> GLRenderer::Capture(std::string& error) {
         glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen_.samples > 0 ? offscreen_.readFbo : offscreen_.drawFbo);
-    PixelImage image;
     image.width = size.x;
     image.height = size.y;
-    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(size.x) * size.y * 4);
+    std::vector<std::uint8_t>& bottomUp = readBack_;
+    bottomUp.resize(static_cast<std::size_t>(size.x) * size.y * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -632,7 +638,7 @@ std::optional<PixelImage> GLRenderer::Capture(std::string& error) {
         std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>((size.y - 1 - y) * rowBytes), rowBytes,
                     image.rgba.begin() + static_cast<std::ptrdiff_t>(y * rowBytes));
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-    return image;
+    return true;
 }
 
 } // namespace engine

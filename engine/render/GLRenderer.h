@@ -70,6 +70,8 @@ public:
     // Draws the frame offscreen at the screen's own size and reads it back (rows from the top,
     // opaque). Nothing, with the reason, when the driver cannot make the offscreen picture.
     std::optional<PixelImage> Capture(std::string& error);
+    // The same into a picture whose storage is kept from one capture to the next.
+    bool Capture(PixelImage& image, std::string& error);
 
     // Samples of multisampling for the pictures Capture takes (0: none; at most what the driver
     // offers). Drawing into the window takes the window's own.
@@ -125,6 +127,7 @@ private:
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     Offscreen offscreen_;
     int multisampling_ = 0;
+    std::vector<std::uint8_t> readBack_; // rows as GL gives them, kept from capture to capture
     FrameCounts counts_;
 
     struct Drawn {
