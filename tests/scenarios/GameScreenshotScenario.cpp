@@ -18,6 +18,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/core/VectorMath.h"
+#include "engine/platform/GLDialect.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageFile.h"
 #include "game/core/SaveData.h"
@@ -161,7 +162,8 @@ protected:
     // `more` adds options ("--development"; "--headless" for a run on the fixed frame time, photographed
     // the same way).
     void Photograph(const std::string& input, double at, const std::string& more = "") {
-        std::string output;
+        std::string& output = log;
+        output.clear();
         const std::string shot =
             " --screenshot '" + (dir / "shot.png").string() + "' --at " + std::to_string(at) + " " + more;
         ASSERT_EQ(Windowed(Program(input) + shot, output), 0) << output;
@@ -174,6 +176,7 @@ protected:
     }
 
     fs::path dir;
+    std::string log; // the last photographed run's
     std::optional<PixelImage> picture;
     nlohmann::json dump;
 };
@@ -452,4 +455,24 @@ TEST_F(GameScreenshots, AMaxedUpgradeCardKeepsItsNameAndBuysNothing) {
     EXPECT_EQ(TextOf(cards + "Speed Button/Frame/Level"), "LEVEL 2");
     EXPECT_EQ(TextOf("Canvas/Coins/pan_safeArea/Coin Counter/Value"), "4960")
         << "only the speed level was paid";
+}
+
+TEST_F(GameScreenshots, MultisamplingIsOffOnSoftwareGLUnlessAskedForAndOnWhereAGPUDraws) {
+    std::string why;
+    if (!CanRun(why)) GTEST_SKIP() << why;
+    // A new player's first level at the same frame: without the option, with 0 and with 4 samples.
+    std::map<std::string, std::vector<std::uint8_t>> pictures;
+    bool software = false;
+    for (const std::string option : {"", "--msaa 0", "--msaa 4"}) {
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data");
+        Photograph("", 1.2, "--headless " + option);
+        pictures[option] = picture->rgba;
+        // The program names the renderer it draws with: "[info] OpenGL 4.5 ... (llvmpipe ...)".
+        const auto named = log.find("[info] OpenGL");
+        ASSERT_NE(named, std::string::npos) << log;
+        software = IsSoftwareRenderer(log.substr(named, log.find('\n', named) - named));
+    }
+    EXPECT_NE(pictures["--msaa 0"], pictures["--msaa 4"]) << "4 samples smooth the edges";
+    EXPECT_EQ(pictures[""], pictures[software ? "--msaa 0" : "--msaa 4"]) << (software ? "software GL" : "a GPU");
 }
