@@ -5,7 +5,8 @@
 // In the same run and context, after each game frame, a bare GL program draws the same solid
 // triangles of the frame in one call (world-space vertices with their colours, the game's lighting,
 // no interface, no multisampling) into a picture of the same size and reads it back the same way:
-// `ratio` is the game frame's time over the bare one's. Every benchmark first draws a number of
+// `ratio` is the game frame's time over the bare one's; `allocs_per_frame` counts the calls of
+// operator new while the game's frame is drawn and read back. Every benchmark first draws a number of
 // frames unmeasured, then measures a fixed number, so that runs compare.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include <glm/matrix.hpp>
 
 #include "app/GameComponents.h"
+#include "bench/stress/CountingAllocator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -266,9 +268,12 @@ void BM_DrawTypicalFrame(benchmark::State& state) {
         }
         using Clock = std::chrono::steady_clock;
         Clock::duration game{}, reference{};
+        std::uint64_t allocations = 0;
         for (auto _ : state) {
             const auto start = Clock::now();
+            const std::uint64_t before = bench::AllocationCount();
             renderer->Capture(image, error);
+            allocations += bench::AllocationCount() - before;
             benchmark::DoNotOptimize(image.rgba.data());
             const auto drawn = Clock::now();
             bare.Draw();
@@ -282,6 +287,7 @@ void BM_DrawTypicalFrame(benchmark::State& state) {
         state.counters["bare_ms"] = Milliseconds(reference) / kMeasuredFrames;
         state.counters["ratio"] = Milliseconds(game) / std::max(Milliseconds(reference), 1e-9);
         state.counters["draw_calls"] = frame.drawCalls;
+        state.counters["allocs_per_frame"] = static_cast<double>(allocations) / kMeasuredFrames;
         state.counters["meshes"] = frame.meshes;
         state.counters["triangles"] = static_cast<double>(frame.triangles);
         state.counters["bare_triangles"] = bare.Triangles();
