@@ -19,6 +19,17 @@ float Positive(float v) {
     return std::isfinite(v) ? std::max(std::abs(v), kSmallest) : kSmallest;
 }
 
+// A new shape, made in `place` (ending the shape there) when given.
+template <class Shape, class... Args> Shape* Make(btCollisionShape* place, const Args&... args) {
+    if (!place) return new Shape(args...);
+    place->~btCollisionShape();
+    return new (place) Shape(args...);
+}
+
+// The three capsules share one size, so one may be made in the memory of another.
+static_assert(sizeof(btCapsuleShapeX) == sizeof(btCapsuleShape) &&
+              sizeof(btCapsuleShapeZ) == sizeof(btCapsuleShape));
+
 } // namespace
 
 Collider::~Collider() {
@@ -60,10 +71,10 @@ void BoxCollider::Fields(FieldList<BoxCollider>& f) {
         .Add("size", &BoxCollider::size);
 }
 
-btCollisionShape* BoxCollider::MakeShape(const glm::vec3& scale) const {
+btCollisionShape* BoxCollider::MakeShape(const glm::vec3& scale, btCollisionShape* place) const {
     const btVector3 half(Positive(size.x * scale.x) * 0.5f, Positive(size.y * scale.y) * 0.5f,
                          Positive(size.z * scale.z) * 0.5f);
-    auto* box = new btBoxShape(half);
+    auto* box = Make<btBoxShape>(place, half);
     // Bullet keeps the margin inside the box; thin boxes need a thinner one.
     box->setMargin(std::min(0.04f, 0.2f * half[half.minAxis()]));
     return box;
@@ -80,9 +91,9 @@ void SphereCollider::Fields(FieldList<SphereCollider>& f) {
         .Add("radius", &SphereCollider::radius);
 }
 
-btCollisionShape* SphereCollider::MakeShape(const glm::vec3& scale) const {
+btCollisionShape* SphereCollider::MakeShape(const glm::vec3& scale, btCollisionShape* place) const {
     const float s = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-    return new btSphereShape(Positive(radius * s));
+    return Make<btSphereShape>(place, Positive(radius * s));
 }
 
 void CapsuleCollider::Fields(FieldList<CapsuleCollider>& f) {
@@ -93,7 +104,7 @@ void CapsuleCollider::Fields(FieldList<CapsuleCollider>& f) {
         .Add("direction", &CapsuleCollider::direction);
 }
 
-btCollisionShape* CapsuleCollider::MakeShape(const glm::vec3& scale) const {
+btCollisionShape* CapsuleCollider::MakeShape(const glm::vec3& scale, btCollisionShape* place) const {
     int axis = direction;
     if (axis < 0 || axis > 2) {
         Log::Warning("CapsuleCollider on '" + sceneObject().name + "': direction " +
@@ -107,11 +118,11 @@ btCollisionShape* CapsuleCollider::MakeShape(const glm::vec3& scale) const {
     const float straight = std::max(0.0f, std::abs(height * s[axis]) - 2.0f * r);
     switch (axis) {
     case 0:
-        return new btCapsuleShapeX(r, straight);
+        return Make<btCapsuleShapeX>(place, r, straight);
     case 2:
-        return new btCapsuleShapeZ(r, straight);
+        return Make<btCapsuleShapeZ>(place, r, straight);
     default:
-        return new btCapsuleShape(r, straight);
+        return Make<btCapsuleShape>(place, r, straight);
     }
 }
 

@@ -50,8 +50,10 @@ public:
 protected:
     Collider() = default;
     // The Bullet shape in the object's local frame, without the centre offset, with the object's
-    // world scale applied. The caller owns it.
-    virtual btCollisionShape* MakeShape(const glm::vec3& scale) const = 0;
+    // world scale applied. With `place` (a shape this collider made before) the old shape is ended and
+    // the new one made in its memory, so whatever points at it sees the new size; otherwise it is made
+    // on the heap and the caller owns it.
+    virtual btCollisionShape* MakeShape(const glm::vec3& scale, btCollisionShape* place) const = 0;
 
 private:
     friend class PhysicsWorld;
@@ -82,7 +84,7 @@ public:
     static void Fields(FieldList<BoxCollider>& f);
 
 protected:
-    btCollisionShape* MakeShape(const glm::vec3& scale) const override;
+    btCollisionShape* MakeShape(const glm::vec3& scale, btCollisionShape* place) const override;
 };
 
 // A sphere; the object's largest scale axis scales the radius.
@@ -96,7 +98,7 @@ public:
     static void Fields(FieldList<SphereCollider>& f);
 
 protected:
-    btCollisionShape* MakeShape(const glm::vec3& scale) const override;
+    btCollisionShape* MakeShape(const glm::vec3& scale, btCollisionShape* place) const override;
 };
 
 // A capsule along one local axis (direction 0 = x, 1 = y, 2 = z); `height` is the full length including
@@ -110,7 +112,7 @@ public:
     static void Fields(FieldList<CapsuleCollider>& f);
 
 protected:
-    btCollisionShape* MakeShape(const glm::vec3& scale) const override;
+    btCollisionShape* MakeShape(const glm::vec3& scale, btCollisionShape* place) const override;
 };
 
 } // namespace engine

@@ -78,6 +78,21 @@ bool ScaleChanged(const glm::vec3& now, const glm::vec3& built) {
     return false;
 }
 
+// A body's inertia from the box around its shape: what Bullet gives a compound shape, for plain shapes
+// as well, so a body of one collider moves the same whichever shape it has.
+void InertiaOfBounds(const btCollisionShape& shape, float mass, btVector3& inertia) {
+    if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        shape.calculateLocalInertia(mass, inertia);
+        return;
+    }
+    btVector3 low, high;
+    shape.getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 half = (high - low) * btScalar(0.5);
+    const btScalar lx = 2 * half.x(), ly = 2 * half.y(), lz = 2 * half.z();
+    inertia.setValue(mass / 12 * (ly * ly + lz * lz), mass / 12 * (lx * lx + lz * lz),
+                     mass / 12 * (lx * lx + ly * ly));
+}
+
 SceneObject& OwnerOf(const btCollisionObject* o) {
     if (o->getUserIndex() == kCollider) return static_cast<Collider*>(o->getUserPointer())->sceneObject();
     return static_cast<RigidBody*>(o->getUserPointer())->sceneObject();
@@ -150,7 +165,7 @@ bool ShapesOverlap(const btCollisionShape* a, const btTransform& ta, const btCol
 // Which of a body's parts (bit i: part i; bit 0 for a lone collider) overlap a trigger volume.
 std::uintptr_t OverlapMask(const btCollisionObject* trigger, const btCollisionObject* other) {
     const btCollisionShape* shape = other->getCollisionShape();
-    if (other->getUserIndex() == kCollider)
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE)
         return ShapesOverlap(trigger->getCollisionShape(), trigger->getWorldTransform(), shape,
                              other->getWorldTransform())
                    ? 1u
@@ -508,7 +523,7 @@ void PhysicsWorld::Attach(Collider& c) {
     c.syncedStamp_ = 0;
     const Placement p = Decompose(c.transform().LocalToWorld());
     delete c.shape_;
-    c.shape_ = c.MakeShape(p.scale);
+    c.shape_ = c.MakeShape(p.scale, nullptr);
     c.shapeScale_ = p.scale;
     c.shapeTrigger_ = c.isTrigger;
     RigidBody* body = c.isTrigger ? nullptr : c.sceneObject().GetComponent<RigidBody>();
@@ -565,7 +580,10 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     if (stamp == c.syncedStamp_ && SameBits(c.center, c.syncedCenter_)) return;
     const Placement p = Decompose(c.transform().LocalToWorld());
     if (ScaleChanged(p.scale, c.shapeScale_)) {
-        RefreshCollider(c);
+        if (c.body_)
+            ResizePart(*c.body_, c, p.scale);
+        else
+            RefreshCollider(c);
         return;
     }
     c.syncedStamp_ = stamp;
@@ -649,7 +667,9 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
     btCompoundShape* old = b.compound_;
     b.compound_ = nullptr;
     const bool shapeless = b.parts_.empty();
-    if (!shapeless) {
+    if (PlainShape(b)) {
+        b.body_->setCollisionShape(b.parts_[0]->shape_);
+    } else if (!shapeless) {
         b.compound_ = new btCompoundShape(false, static_cast<int>(b.parts_.size()));
         for (Collider* c : b.parts_)
             b.compound_->addChildShape(
@@ -661,18 +681,7 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
     delete old;
 
     const bool dynamic = !b.isKinematic;
-    const float mass = dynamic ? std::max(b.mass, 1e-4f) : 0.0f;
-    btVector3 inertia(0, 0, 0);
-    if (dynamic) {
-        if (shapeless) {
-            const float i = 0.4f * mass * 0.25f; // a half-metre sphere
-            inertia.setValue(i, i, i);
-        } else {
-            b.compound_->calculateLocalInertia(mass, inertia);
-        }
-    }
-    b.body_->setMassProps(mass, inertia);
-    b.body_->updateInertiaTensor();
+    SetMassProps(b, dynamic);
 
     int flags = b.body_->getCollisionFlags() &
                 ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
@@ -708,6 +717,43 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
 
     bullet_->world.addRigidBody(b.body_);
     b.inBullet_ = true;
+}
+
+bool PhysicsWorld::PlainShape(const RigidBody& b) {
+    return b.parts_.size() == 1 && b.parts_[0]->center == glm::vec3(0.0f);
+}
+
+void PhysicsWorld::SetMassProps(RigidBody& b, bool dynamic) {
+    const float mass = dynamic ? std::max(b.mass, 1e-4f) : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (dynamic) {
+        if (b.parts_.empty()) {
+            const float i = 0.4f * mass * 0.25f; // a half-metre sphere
+            inertia.setValue(i, i, i);
+        } else {
+            InertiaOfBounds(*b.body_->getCollisionShape(), mass, inertia);
+        }
+    }
+    b.body_->setMassProps(mass, inertia);
+    b.body_->updateInertiaTensor();
+}
+
+void PhysicsWorld::ResizePart(RigidBody& b, Collider& c, const glm::vec3& scale) {
+    // The shape is made again where it was, so the body (or its compound) keeps pointing at it; the
+    // body stays in the world with its pairs and contacts.
+    c.shape_ = c.MakeShape(scale, c.shape_);
+    c.shapeScale_ = scale;
+    if (b.compound_) {
+        for (std::size_t i = 0; i < b.parts_.size(); ++i)
+            if (b.parts_[i] == &c)
+                b.compound_->updateChildTransform(
+                    static_cast<int>(i),
+                    btTransform(btQuaternion::getIdentity(), ToBt(c.shapeScale_ * c.center)));
+    }
+    SetMassProps(b, b.builtDynamic_);
+    if (b.builtDynamic_) b.body_->activate(true);
+    bullet_->world.updateSingleAabb(b.body_);
+    b.body_->setUserIndex3(stepNumber_ + 1);
 }
 
 void PhysicsWorld::SyncBody(RigidBody& b) {

@@ -68,6 +68,11 @@ private:
     void AddBody(RigidBody& b);
     void RemoveBody(RigidBody& b);
     void RebuildBody(RigidBody& b);
+    // A body of one collider at its centre has that collider's shape; others a compound of their parts.
+    static bool PlainShape(const RigidBody& b);
+    static void SetMassProps(RigidBody& b, bool dynamic);
+    // A part's scale changed: its shape is resized where it is, the body keeps its place in the world.
+    void ResizePart(RigidBody& b, Collider& c, const glm::vec3& scale);
 
     // A collider not part of a body gets its own Bullet object; a solid one on an object with a body
     // in the world becomes part of that body.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,40 @@ TEST_F(RigidBodyTest, RestsOnGroundMadeOrMovedUnderItWhileFalling) {
     Step(150);
     EXPECT_NEAR(first.transform().Position().y, 0.5f, 0.05f);
     EXPECT_NEAR(second.transform().Position().y, 0.5f, 0.05f);
+}
+
+// A body shrunk through its parent's scale (a death piece clearing away) takes its new size at once,
+// as a single collider and as one of several: it rests lower on the ground and rays meet it there.
+TEST_F(RigidBodyTest, ShrunkThroughItsParentItRestsAtItsNewSize) {
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    struct Case {
+        const char* name;
+        float x;
+        bool twoParts;
+    };
+    const Case cases[] = {{"one collider", 0, false}, {"two colliders", 5, true}};
+    for (const Case& c : cases) {
+        engine::SceneObject& pivot = Object("Pivot", {c.x, 0, 0});
+        RigidBody& crate = Body("Crate", {c.x, 0.5f, 0});
+        if (c.twoParts) {
+            auto& second = crate.sceneObject().AddComponent<engine::SphereCollider>();
+            second.radius = 0.25f; // inside the box: the box still rests on the ground
+            second.Refresh();
+        }
+        crate.transform().SetParent(&pivot.transform());
+        Step(30);
+        ASSERT_NEAR(crate.transform().Position().y, 0.5f, 0.05f) << c.name;
+        for (float s = 1.0f; s > 0.5f; s -= 0.05f) {
+            pivot.transform().localScale = glm::vec3(std::max(s - 0.05f, 0.5f));
+            Step();
+        }
+        Step(60);
+        EXPECT_NEAR(crate.transform().Position().y, 0.25f, 0.03f) << c.name;
+        engine::RaycastHit hit;
+        ASSERT_TRUE(engine::Physics::Raycast({c.x, 3, 0}, {0, -1, 0}, hit)) << c.name;
+        EXPECT_EQ(&hit.collider->sceneObject(), &crate.sceneObject()) << c.name;
+        EXPECT_NEAR(hit.point.y, 0.5f, 0.03f) << c.name;
+    }
 }
 
 TEST_F(RigidBodyTest, KinematicAndGravityFreeBodiesStayPut) {
