@@ -95,6 +95,21 @@ void EachShown(const std::function<void(SceneObject&)>& visit) {
     for (const auto& root : engine::Engine::Current().Scenes().ActiveScene().Roots()) Collect(*root, visit);
 }
 
+// The first shown object at or below `o`, in the order EachShown visits them, that `match` accepts.
+template <class Match> SceneObject* FirstShown(SceneObject& o, const Match& match) {
+    if (!o.ActiveInHierarchy()) return nullptr;
+    if (match(o)) return &o;
+    for (const auto& child : o.Children())
+        if (SceneObject* found = FirstShown(*child, match)) return found;
+    return nullptr;
+}
+
+template <class Match> SceneObject* FirstShown(const Match& match) {
+    for (const auto& root : engine::Engine::Current().Scenes().ActiveScene().Roots())
+        if (SceneObject* found = FirstShown(*root, match)) return found;
+    return nullptr;
+}
+
 std::pair<int, int> Cell(glm::vec2 p) {
     return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
 }
@@ -130,10 +145,7 @@ glm::vec2 AutoPlayer::StopFrom(glm::vec2 from, glm::vec2 dir, const std::vector<
 
 void AutoPlayer::BeforeFrame(double realTime) {
     // Watch the car every frame, as a person keeps an eye on it.
-    SceneObject* car = nullptr;
-    EachShown([&](SceneObject& o) {
-        if (!car && o.CompareTag("Player")) car = &o;
-    });
+    SceneObject* car = FirstShown([](SceneObject& o) { return o.CompareTag("Player"); });
     if (car) {
         const glm::vec3 p = car->transform().Position();
         const glm::vec2 now(p.x, p.z);
@@ -309,9 +321,8 @@ void AutoPlayer::LookAtZombies(double realTime) {
     std::map<const SceneObject*, Zombie> seen;
     EachShown([&](SceneObject& o) {
         if (!o.CompareTag("Zombie")) return;
-        bool whole = false; // a dead zombie falls apart: its body is gone
-        Collect(o, [&](SceneObject& part) { whole = whole || part.name == "Body"; });
-        if (!whole) return;
+        // A dead zombie falls apart: its body is gone.
+        if (!FirstShown(o, [](SceneObject& part) { return part.name == "Body"; })) return;
         const glm::vec3 p = o.transform().Position();
         Zombie z;
         z.position = {p.x, p.z};
