@@ -623,8 +623,9 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     b.writtenPosition_ = p.position;
     b.writtenRotation_ = p.rotation;
 
-    for (Collider* c : b.sceneObject().GetComponents<Collider>()) {
-        if (!c->inWorld_ || c->world_ != this || c->shapeTrigger_ || c->body_) continue;
+    for (const auto& component : b.sceneObject().Components()) { // in order, without a list made for it
+        auto* c = dynamic_cast<Collider*>(component.get());
+        if (!c || !c->inWorld_ || c->world_ != this || c->shapeTrigger_ || c->body_) continue;
         DropOwnObject(*c);
         c->body_ = &b;
         b.parts_.push_back(c);
@@ -641,12 +642,11 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     if (b.inBullet_) bullet_->world.removeRigidBody(b.body_);
     b.inBullet_ = false;
     // Its colliders stay in the world on their own, keeping their overlaps.
-    std::vector<Collider*> parts;
-    parts.swap(b.parts_);
-    for (Collider* c : parts) {
+    for (Collider* c : b.parts_) {
         c->body_ = nullptr;
         MakeOwnObject(*c);
     }
+    b.parts_.clear(); // keeps its room for the next time the body joins
     delete b.body_;
     delete b.compound_;
     b.body_ = nullptr;
