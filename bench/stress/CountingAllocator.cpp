@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <DetourAlloc.h>
+#include <LinearMath/btAlignedAllocator.h>
+#include <RecastAlloc.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 
@@ -68,9 +71,35 @@ void* Allocate(std::size_t size, std::size_t alignment) {
     return p;
 }
 
+std::atomic<std::uint64_t> libraryAllocations{0};
+
+void* LibraryAllocate(std::size_t size) {
+    libraryAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (recording.load(std::memory_order_relaxed)) Tally(size);
+    return std::malloc(size ? size : 1);
+}
+void* DetourAllocate(std::size_t size, dtAllocHint) {
+    return LibraryAllocate(size);
+}
+void* RecastAllocate(std::size_t size, rcAllocHint) {
+    return LibraryAllocate(size);
+}
+void LibraryFree(void* p) {
+    std::free(p);
+}
+
 } // namespace
 
 namespace bench {
+void CountLibraryAllocations() {
+    btAlignedAllocSetCustom(&LibraryAllocate, &LibraryFree);
+    dtAllocSetCustom(&DetourAllocate, &LibraryFree);
+    rcAllocSetCustom(&RecastAllocate, &LibraryFree);
+}
+std::uint64_t LibraryAllocationCount() {
+    return libraryAllocations.load(std::memory_order_relaxed);
+}
+
 std::uint64_t AllocationCount() {
     return allocations.load(std::memory_order_relaxed);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Counts the heap allocations of the whole process: the benchmark binaries replace the global operator
-// new with one that counts (the game itself keeps the standard one). C code (the GL driver, SDL) and
-// libraries with their own allocators on malloc (Bullet, Detour) are not seen: what is counted is what
-// C++ code asks of operator new.
+// new with one that counts (the game itself keeps the standard one). C code (the GL driver, SDL) is not
+// seen; the physics and navigation libraries, which allocate through their own hooks on malloc, are
+// counted apart (CountLibraryAllocations).
 #include <cstdint>
 #include <cstdio>
 
@@ -13,9 +13,16 @@ std::uint64_t AllocationCount();
 // Bytes asked for by those allocations.
 std::uint64_t AllocatedBytes();
 
-// Where allocations come from: while on, every allocation is tallied by its call stack (in a fixed
-// table: nothing is allocated for it). Off by default; slow while on, and meant for a program that
-// allocates on one thread at a time.
+// Bullet (physics) and Detour and Recast (navigation) allocate through hooks of their own on malloc,
+// which operator new does not see. From this call on they go through a counter as well (and still to
+// malloc); call it before anything of theirs is made.
+void CountLibraryAllocations();
+// Allocations of those libraries since CountLibraryAllocations().
+std::uint64_t LibraryAllocationCount();
+
+// Where allocations come from: while on, every allocation (the libraries' own too, once counted) is
+// tallied by its call stack (in a fixed table: nothing is allocated for it). Off by default; slow while
+// on, and meant for a program that allocates on one thread at a time.
 void RecordSites(bool on);
 // Writes the `top` call stacks that allocated most often since recording began, with their count per
 // `frames` and the code they pass through (file and line, from addr2line), then forgets them.

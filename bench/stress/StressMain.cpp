@@ -188,6 +188,7 @@ struct Result {
     Times frame, hq, game;
     double allocsPerFrame = 0;
     double bytesPerFrame = 0;
+    double libraryAllocsPerFrame = 0; // Bullet's, Detour's and Recast's own
     bool ok = false;
     std::string why;
 };
@@ -248,13 +249,17 @@ public:
         samples.reserve(static_cast<std::size_t>(frames_));
         const std::uint64_t allocations = bench::AllocationCount();
         const std::uint64_t bytes = bench::AllocatedBytes();
+        const std::uint64_t libraryAllocations = bench::LibraryAllocationCount();
         std::uint64_t harness = 0, harnessBytes = 0; // what the scenario's own steering allocates
+        std::uint64_t harnessLibrary = 0;
         for (int f = 0; f < frames_; ++f) {
             const std::uint64_t a0 = bench::AllocationCount(), b0 = bench::AllocatedBytes();
+            const std::uint64_t l0 = bench::LibraryAllocationCount();
             Steer();
             player.BeforeFrame(engine.clock().realTime + kDt);
             harness += bench::AllocationCount() - a0;
             harnessBytes += bench::AllocatedBytes() - b0;
+            harnessLibrary += bench::LibraryAllocationCount() - l0;
             if (sites_) bench::RecordSites(true);
             const auto t0 = Clock::now();
             engine.RunFrame(kDt);
@@ -264,6 +269,9 @@ public:
         if (sites_) bench::PrintSites(stdout, sites_, frames_);
         r.allocsPerFrame = static_cast<double>(bench::AllocationCount() - allocations - harness) / frames_;
         r.bytesPerFrame = static_cast<double>(bench::AllocatedBytes() - bytes - harnessBytes) / frames_;
+        r.libraryAllocsPerFrame =
+            static_cast<double>(bench::LibraryAllocationCount() - libraryAllocations - harnessLibrary) /
+            frames_;
         r.frame = Summarise(std::move(samples));
         r.soldiers = soldiers_;
         r.hq = BareCrowd(*surface->NavMesh(), *surface->Crowd(), agents, frames_, true);
@@ -426,6 +434,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    bench::CountLibraryAllocations();
     RegisterGameComponents();
     engine::Resources::SetContentRoot(VANTRO_CONTENT_DIR);
     engine::Log::SetSink([](engine::LogLevel, const std::string&) {}); // the game's own log is not measured
@@ -445,9 +454,10 @@ int main(int argc, char** argv) {
                     n, r.frame.mean, r.hq.mean, r.frame.mean / r.hq.mean, r.game.mean,
                     r.frame.mean / r.game.mean, r.allocsPerFrame);
         std::printf("stress-detail: zombies=%d soldiers=%d frames=%d frame_p99_ms=%.3f crowd_hq_p99_ms=%.3f "
-                    "crowd_game_p99_ms=%.3f alloc_bytes_per_frame=%.0f peak_rss_mb=%.1f\n",
+                    "crowd_game_p99_ms=%.3f alloc_bytes_per_frame=%.0f physics_nav_allocs_per_frame=%.2f "
+                    "peak_rss_mb=%.1f\n",
                     n, r.soldiers, frames, r.frame.p99, r.hq.p99, r.game.p99, r.bytesPerFrame,
-                    PeakMegabytes());
+                    r.libraryAllocsPerFrame, PeakMegabytes());
         std::fflush(stdout);
     }
     fs::remove_all(base);
