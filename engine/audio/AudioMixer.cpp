@@ -67,6 +67,15 @@ void AudioMixer::Open() {
     // A fixed format: SDL converts to what the device wants, and every clip is converted once to this.
     // A machine without a sound card makes the sound library print pages of its own errors; the one
     // warning below says all a player needs.
+    //
+    // The mixer follows the frames from its very first buffer: the hook is in place before the device
+    // starts. A device that writes to a file as fast as it can would otherwise run ahead until the
+    // hook came, and the file would begin with silence that no frame had. The format is the one asked
+    // for: SDL converts to the device's own.
+    format_ = {kRate, AUDIO_S16SYS, 2};
+    followFrames_ = Settings().followFrames && Engine::HasCurrent();
+    if (Engine::HasCurrent()) openedAt_ = Engine::Current().clock().realTime;
+    Mix_SetPostMix(&AudioMixer::PostMix, this);
     const int savedErr = ::dup(2);
     if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
         ::dup2(null, 2);
@@ -78,30 +87,25 @@ void AudioMixer::Open() {
         ::close(savedErr);
     }
     if (opened != 0) {
+        Mix_SetPostMix(nullptr, nullptr);
+        followFrames_ = false;
         fail(std::string("the audio device cannot be opened (") + Mix_GetError() + ")");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&rate, &format, &channels);
-    format_ = {rate, format, channels};
     Mix_AllocateChannels(kVoices);
     Mix_VolumeMusic(ToMixVolume(volume_[1]));
     open_ = true;
-    followFrames_ = Settings().followFrames && Engine::HasCurrent();
     if (Engine::HasCurrent()) {
         Engine& engine = Engine::Current();
-        openedAt_ = engine.clock().realTime;
         if (followFrames_) {
             engine.AddStageHook(Engine::Stage::Input, [this] { WaitForMixer(); });
             engine.AddStageHook(Engine::Stage::EndOfFrame, [this] { FrameDone(); });
         }
     }
-    Mix_SetPostMix(&AudioMixer::PostMix, this);
     const char* driver = SDL_GetCurrentAudioDriver();
-    Log::Trace("audio open " + std::string(driver ? driver : "?") + " " + std::to_string(rate) + " Hz " +
-               std::to_string(channels) + " channels");
+    Log::Trace("audio open " + std::string(driver ? driver : "?") + " " + std::to_string(format_.rate) +
+               " Hz " + std::to_string(format_.channels) + " channels");
 }
 
 void AudioMixer::Close() {
