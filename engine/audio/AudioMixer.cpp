@@ -68,10 +68,10 @@ void AudioMixer::Open() {
     // A machine without a sound card makes the sound library print pages of its own errors; the one
     // warning below says all a player needs.
     //
-    // The mixer follows the frames from its very first buffer: the hook is in place before the device
-    // starts. A device that writes to a file as fast as it can would otherwise run ahead until the
-    // hook came, and the file would begin with silence that no frame had. The format is the one asked
-    // for: SDL converts to the device's own.
+    // The hook counts every buffer from the device's first: it is in place before the device starts.
+    // A device that writes to a file as fast as it can would otherwise run ahead uncounted until the
+    // hook came, and the file would begin with silence that no frame had. It holds the mixer to the
+    // frames once set-up is done. The format is the one asked for: SDL converts to the device's own.
     format_ = {kRate, AUDIO_S16SYS, 2};
     followFrames_ = Settings().followFrames && Engine::HasCurrent();
     if (Engine::HasCurrent()) openedAt_ = Engine::Current().clock().realTime;
@@ -103,6 +103,7 @@ void AudioMixer::Open() {
             engine.AddStageHook(Engine::Stage::EndOfFrame, [this] { FrameDone(); });
         }
     }
+    holding_.store(followFrames_);
     const char* driver = SDL_GetCurrentAudioDriver();
     Log::Trace("audio open " + std::string(driver ? driver : "?") + " " + std::to_string(format_.rate) +
                " Hz " + std::to_string(format_.channels) + " channels");
@@ -279,7 +280,7 @@ void AudioMixer::PostMix(void* self, std::uint8_t* /*stream*/, int length) {
         m.haveAudioClock_.store(true);
     const int frameBytes = m.format_.BytesPerFrame();
     const long long frames = frameBytes > 0 ? length / frameBytes : 0;
-    if (m.followFrames_) {
+    if (m.holding_.load()) {
         // The buffer just mixed ends at `mixed`, where the next one starts: that one waits until the
         // game has run up to it. The game waits, as a frame starts, until the mixer has passed the last
         // frame, so one of the two can always go on.

@@ -126,6 +126,9 @@ private:
 
     bool open_ = false;
     bool followFrames_ = false;
+    // Set-up done: from then on the audio thread may wait for the frames (it holds the device lock
+    // while it waits, which set-up still takes).
+    std::atomic<bool> holding_{false};
     AudioFormat format_;
     std::map<std::string, std::unique_ptr<SoundClip>, std::less<>> clips_; // null: broken, warned once
     std::map<std::string, Track, std::less<>> tracks_;
