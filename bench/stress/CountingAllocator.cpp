@@ -32,6 +32,9 @@ struct Site {
 };
 Site sites[kSlots];
 std::uint64_t lostSites = 0;
+// The counts at the mark. A slot that was free then is free again when they are put back: no stack
+// tallied before the mark can lie behind it on a probe chain.
+std::uint64_t markedCounts[kSlots], markedBytes[kSlots], markedLost = 0;
 std::atomic<bool> recording{false};
 thread_local bool inside = false; // backtrace itself may allocate the first time
 
@@ -188,6 +191,38 @@ bool Plumbing(const std::string& where) {
 }
 
 } // namespace
+
+void SitesMark() {
+    for (std::size_t i = 0; i < kSlots; ++i) {
+        markedCounts[i] = sites[i].count;
+        markedBytes[i] = sites[i].bytes;
+    }
+    markedLost = lostSites;
+}
+
+void SitesBackToMark() {
+    for (std::size_t i = 0; i < kSlots; ++i) {
+        sites[i].count = markedCounts[i];
+        sites[i].bytes = markedBytes[i];
+    }
+    lostSites = markedLost;
+}
+
+std::uint64_t SitesOutside(const std::vector<std::string>& prefixes) {
+    const bool was = recording.exchange(false);
+    std::uint64_t outside = lostSites;
+    for (const Site& s : sites) {
+        if (!s.count) continue;
+        const auto where = Describe(std::vector<void*>(s.frames.begin(), s.frames.begin() + s.depth));
+        bool inside = false;
+        for (const auto& frame : where)
+            for (const std::string& w : frame)
+                for (const std::string& p : prefixes) inside = inside || w.rfind(p, 0) == 0;
+        if (!inside) outside += s.count;
+    }
+    recording.store(was);
+    return outside;
+}
 
 void PrintSites(std::FILE* out, int top, double frames) {
     const bool was = recording.exchange(false);

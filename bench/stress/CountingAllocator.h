@@ -5,6 +5,8 @@
 // counted apart (CountLibraryAllocations).
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace bench {
 
@@ -27,5 +29,12 @@ void RecordSites(bool on);
 // Writes the `top` call stacks that allocated most often since recording began, with their count per
 // `frames` and the code they pass through (file and line, from addr2line), then forgets them.
 void PrintSites(std::FILE* out, int top, double frames);
+// Remembers the tally as it is now; SitesBackToMark forgets what was tallied since (a frame that turned
+// out not to count).
+void SitesMark();
+void SitesBackToMark();
+// The allocations tallied since recording began whose call stack passes through none of the functions
+// whose names begin with one of `prefixes` ("engine::PhysicsWorld::"); stacks that cannot be read count.
+std::uint64_t SitesOutside(const std::vector<std::string>& prefixes);
 
 } // namespace bench

@@ -30,14 +30,21 @@ InPlayAllocations::InPlayAllocations(double after, bool recordSites) : after_(af
             playSince_ = RealTime();
         countThis_ = playSince_ >= 0 && RealTime() - playSince_ + 1e-9 >= after_;
         if (countThis_) player_ += now - playerAt_;
-        if (countThis_ && sites_) RecordSites(true);
+        if (countThis_ && sites_) {
+            SitesMark();
+            RecordSites(true);
+        }
         at_ = AllocationCount();
         atBytes_ = AllocatedBytes();
     };
     probes_.frameEnd = [this] {
         const std::uint64_t n = AllocationCount() - at_, b = AllocatedBytes() - atBytes_;
         if (sites_) RecordSites(false);
-        if (!countThis_ || !InPlay()) return;
+        if (!countThis_) return;
+        if (!InPlay()) { // the frame that ended the level: not play
+            if (sites_) SitesBackToMark();
+            return;
+        }
         ++counted_;
         allocations_ += n;
         bytes_ += b;

@@ -7,8 +7,8 @@
 // frames count, default 1 second). It prints one line
 //   "allocations: frames=N in_play=M allocs_per_frame=... bytes_per_frame=... max_in_a_frame=...
 //    player_allocs_per_frame=..."
-// and with --allocation-sites K the K call stacks that allocate most often in the counted frames (the
-// frame that ends a level is among them). Exit code: the program's.
+// and with --allocation-sites K the K call stacks that allocate most often in the counted frames.
+// Exit code: the program's.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -51,9 +51,10 @@ std::shared_ptr<const Animator::ControllerRecord> Animator::LoadController(std::
     return it->second;
 }
 
-void Animator::OnCreate() {
-    // The description and its clips are read now, while the object is being made, and the machine gets
-    // its room: the first frame it plays in allocates nothing. It is still built on first use.
+void Animator::OnBuilt() {
+    // The description and its clips are read now, while the object is being made (the level's pool is
+    // made before play), and the machine gets its room: the first frame it plays in allocates nothing.
+    // It is still built on first use.
     const StateMachine* source = this;
     std::shared_ptr<const ControllerRecord> record;
     if (!controller.empty()) {

@@ -51,7 +51,7 @@ public:
     void Advance(float seconds) override;
 
 protected:
-    void OnCreate() override;
+    void OnBuilt() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

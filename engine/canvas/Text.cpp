@@ -18,11 +18,12 @@ struct Glyph {
     std::size_t at, length; // bytes in the text
 };
 
-// UTF-8 to code points with their place in the text.
-std::vector<Glyph> Decode(std::string_view s) {
-    std::vector<Glyph> out;
-    ForEachCodePoint(s, [&out](char32_t c, std::size_t at, std::size_t length) { out.push_back({c, at, length}); });
-    return out;
+// UTF-8 to code points with their place in the text, into a kept list.
+void Decode(std::string_view s, std::vector<Glyph>& out) {
+    out.clear();
+    ForEachCodePoint(s, [&out](char32_t c, std::size_t at, std::size_t length) {
+        out.push_back({c, at, length});
+    });
 }
 
 } // namespace
@@ -30,23 +31,38 @@ std::vector<Glyph> Decode(std::string_view s) {
 TextLayout LayoutText(std::string_view text, const FontModel& font, int fontSize, glm::vec2 box, bool wrap,
                       float lineSpacing) {
     TextLayout out;
+    LayoutText(text, font, fontSize, box, wrap, lineSpacing, out);
+    return out;
+}
+
+void LayoutText(std::string_view text, const FontModel& font, int fontSize, glm::vec2 box, bool wrap,
+                float lineSpacing, TextLayout& out) {
+    std::size_t used = 0; // lines of `out` filled so far; the rest are dropped at the end
     out.fontSize = std::clamp(fontSize, 1, kLargestSize);
     const float size = static_cast<float>(out.fontSize);
     out.lineHeight = size * font.lineHeight * (std::isfinite(lineSpacing) ? lineSpacing : 1.0f);
-    if (text.empty()) return out;
+    out.size = glm::vec2(0.0f);
+    out.fits = true;
+    if (text.empty()) {
+        out.lines.clear();
+        return;
+    }
 
-    const std::vector<Glyph> glyphs = Decode(text);
+    static std::vector<Glyph> glyphs; // kept from layout to layout
+    Decode(text, glyphs);
     auto addLine = [&](std::size_t from, std::size_t to) { // glyph indices [from, to)
         std::size_t end = to;
         while (end > from && glyphs[end - 1].c == ' ') --end;
         float width = 0;
         for (std::size_t k = from; k < end; ++k) width += font.Advance(glyphs[k].c) * size;
-        TextLayout::Line line;
+        if (used == out.lines.size()) out.lines.emplace_back();
+        TextLayout::Line& line = out.lines[used++];
         if (from < to)
-            line.text = std::string(
+            line.text.assign(
                 text.substr(glyphs[from].at, glyphs[to - 1].at + glyphs[to - 1].length - glyphs[from].at));
+        else
+            line.text.clear();
         line.width = width;
-        out.lines.push_back(std::move(line));
     };
 
     std::size_t start = 0;     // first glyph of the line being built
@@ -83,19 +99,22 @@ TextLayout LayoutText(std::string_view text, const FontModel& font, int fontSize
         }
     }
     addLine(start, glyphs.size());
+    out.lines.resize(used);
 
     for (const auto& line : out.lines) out.size.x = std::max(out.size.x, line.width);
     out.size.y = out.lineHeight * static_cast<float>(out.lines.size());
     out.fits = out.size.y <= box.y + kSlack && (!wrap || out.size.x <= box.x + kSlack);
-    return out;
 }
 
 int BestFitFontSize(std::string_view text, const FontModel& font, int minSize, int maxSize, glm::vec2 box,
                     bool wrap, float lineSpacing) {
     const int low = std::clamp(minSize, 1, kLargestSize);
     const int high = std::clamp(maxSize, low, kLargestSize);
-    for (int s = high; s > low; --s)
-        if (LayoutText(text, font, s, box, wrap, lineSpacing).fits) return s;
+    static TextLayout trial; // kept from try to try
+    for (int s = high; s > low; --s) {
+        LayoutText(text, font, s, box, wrap, lineSpacing, trial);
+        if (trial.fits) return s;
+    }
     return low;
 }
 
@@ -106,12 +125,20 @@ const TextLayout& Text::Layout() {
         key_.minSize == minSize && key_.maxSize == maxSize && key_.lineSpacing == lineSpacing &&
         key_.bestFit == bestFit && key_.wrap == wrap && key_.box == box)
         return layout_;
-    Key key{text, font, fontSize, minSize, maxSize, lineSpacing, bestFit, wrap, box};
     const FontModel model = FontModels::Find(font);
     const int size =
-        bestFit ? BestFitFontSize(text, model, minSize, maxSize, key.box, key.wrap, lineSpacing) : fontSize;
-    layout_ = LayoutText(text, model, size, key.box, key.wrap, lineSpacing);
-    key_ = std::move(key);
+        bestFit ? BestFitFontSize(text, model, minSize, maxSize, box, wrap, lineSpacing) : fontSize;
+    LayoutText(text, model, size, box, wrap, lineSpacing, layout_);
+    // Kept in place: the key's texts keep their storage.
+    key_.text = text;
+    key_.font = font;
+    key_.fontSize = fontSize;
+    key_.minSize = minSize;
+    key_.maxSize = maxSize;
+    key_.lineSpacing = lineSpacing;
+    key_.bestFit = bestFit;
+    key_.wrap = wrap;
+    key_.box = box;
     laidOut_ = true;
     return layout_;
 }

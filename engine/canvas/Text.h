@@ -56,6 +56,10 @@ struct TextLayout {
 // the box width (a word longer than the box is cut between characters).
 TextLayout LayoutText(std::string_view text, const FontModel& font, int fontSize, glm::vec2 box, bool wrap,
                       float lineSpacing = 1);
+// The same into `out`, whose lines keep their storage: laying a text out again allocates only where it
+// grew.
+void LayoutText(std::string_view text, const FontModel& font, int fontSize, glm::vec2 box, bool wrap,
+                float lineSpacing, TextLayout& out);
 // The largest size from minSize to maxSize at which the text fits the box; minSize when none does.
 int BestFitFontSize(std::string_view text, const FontModel& font, int minSize, int maxSize, glm::vec2 box,
                     bool wrap, float lineSpacing = 1);

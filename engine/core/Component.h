@@ -81,6 +81,11 @@ public:
     template <class T> T* GetComponent() const { return owner_->GetComponent<T>(); }
 
     // The engine's calls into the component.
+    // Once a template or scene has built the component, set its fields and resolved its references, on
+    // every component it built, active or not, before any creation hook: for making the component's own
+    // data ready ahead of play (a pooled object's inactive parts first run OnCreate in play). It must
+    // not reach other objects, the scene or the engine.
+    virtual void OnBuilt() {}
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}

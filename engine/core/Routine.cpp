@@ -1,5 +1,8 @@
 #include "engine/core/Routine.h"
 
+#include <new>
+#include <vector>
+
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -7,7 +10,48 @@ namespace {
 // Clock readings compare with a microsecond of slack (waits are given in float seconds) so that a wait of 0.25 s at a frame time of 1/60 s ends in
 // frame 15, the first frame at or after it, despite rounding.
 constexpr double kSlack = 1e-6;
+
+// Freed routine frames by size, each list linked through the frames themselves. Frames are only ever
+// reused, never given back: there are as many as ran at the same time, at most.
+struct FreeFrame {
+    FreeFrame* next;
+};
+struct FrameList {
+    std::size_t size;
+    FreeFrame* first;
+};
+thread_local std::vector<FrameList> freeFrames;
+
+FrameList* ListFor(std::size_t size) {
+    for (FrameList& l : freeFrames)
+        if (l.size == size) return &l;
+    return nullptr;
+}
+
 } // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    if (FrameList* l = ListFor(size); l && l->first) {
+        FreeFrame* f = l->first;
+        l->first = f->next;
+        return f;
+    }
+    return ::operator new(size < sizeof(FreeFrame) ? sizeof(FreeFrame) : size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    FrameList* l = ListFor(size);
+    if (!l) {
+        try {
+            freeFrames.push_back({size, nullptr});
+        } catch (...) {
+            ::operator delete(frame);
+            return;
+        }
+        l = &freeFrames.back();
+    }
+    l->first = new (frame) FreeFrame{l->first};
+}
 
 std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
     wait = Wait::GameTime;

@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -44,6 +45,12 @@ public:
         std::suspend_always await_transform(WaitUntil w);
         // Is the current wait over? Read once per frame by the scheduler.
         bool Due() const;
+
+        // Routine frames come from the frames of finished routines of the same size: starting one in
+        // play (a death look's disappearance, a coin's flight) allocates nothing once one of its kind
+        // has finished before.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

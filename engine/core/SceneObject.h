@@ -74,8 +74,17 @@ public:
         CollectInChildren(out, includeInactive);
         return out;
     }
+    // Calls fn(T&) for each, in the same order, without making a list: for loops that do not change the
+    // hierarchy or the components.
+    template <class T, class F> void ForEachComponentInChildren(F&& fn, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) fn(*t);
+        for (const auto& child : children_) child->ForEachComponentInChildren<T>(fn, includeInactive);
+    }
     // The same into `out` (cleared first), which keeps its storage from call to call.
-    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         out.clear();
         CollectInChildren(out, includeInactive);
     }

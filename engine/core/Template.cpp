@@ -146,10 +146,16 @@ public:
         for (const auto& o : *objects)
             if (auto built = BuildObject(o, "")) roots.push_back(std::move(built));
         Resolve(roots);
+        for (const auto& root : roots) Built(*root);
         return roots;
     }
 
 private:
+    static void Built(SceneObject& o) {
+        for (const auto& c : o.Components()) c->OnBuilt();
+        for (const auto& child : o.Children()) Built(*child);
+    }
+
     void ReadLayer(const json& v, SceneObject& o, const std::string& path) {
         if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) o.layer = v.get<int>();
         else if (v.is_string() && TemplateBuilder::LayerFromName(v.get<std::string>()) >= 0)

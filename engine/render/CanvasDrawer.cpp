@@ -81,6 +81,18 @@ void CanvasDrawer::CopiesFor(const SceneObject& object, std::vector<Copy>& copie
 }
 
 unsigned CanvasDrawer::SpriteTexture(const std::string& name) {
+    if (const std::string& root = Resources::ContentRoot().native(); root != contentRoot_) {
+        contentRoot_ = root;
+        number_ = ++lastDrawerNumber;
+        spriteNames_.clear();
+    }
+    if (auto it = spriteNames_.find(name); it != spriteNames_.end()) return it->second;
+    const unsigned found = SpriteTextureByFile(name);
+    spriteNames_.emplace(name, found);
+    return found;
+}
+
+unsigned CanvasDrawer::SpriteTextureByFile(const std::string& name) {
     // Known by where the name leads: another content folder may hold another picture of that name.
     const std::string key = (Resources::ContentRoot() / "resources" / name).string();
     if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
@@ -125,8 +137,8 @@ std::uintptr_t CanvasDrawer::LookUp(const std::string& name, const Graphic& grap
 }
 
 unsigned CanvasDrawer::SpriteTextureOf(const Image& image) {
-    return static_cast<unsigned>(
-        LookUp(image.sprite, image, [&] { return static_cast<std::uintptr_t>(SpriteTexture(image.sprite)); }));
+    return static_cast<unsigned>(LookUp(
+        image.sprite, image, [&] { return static_cast<std::uintptr_t>(SpriteTexture(image.sprite)); }));
 }
 
 FontAtlas* CanvasDrawer::AtlasOf(const Text& text) {
@@ -139,6 +151,7 @@ void CanvasDrawer::DrawEntry(Canvas& entry) {
     if (const std::string& root = Resources::ContentRoot().native(); root != contentRoot_) {
         contentRoot_ = root;
         number_ = ++lastDrawerNumber;
+        spriteNames_.clear();
     }
     DrawTree(entry.sceneObject(), true);
 }

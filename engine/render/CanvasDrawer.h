@@ -65,12 +65,14 @@ private:
 
     // The graphic's kept look-up, made afresh when it was made by another drawer, for another name or
     // under another content folder.
+    unsigned SpriteTextureByFile(const std::string& name);
     template <class Find> std::uintptr_t LookUp(const std::string& name, const Graphic& graphic, Find find);
 
     SpriteBatch& batch_;
-    std::uint64_t number_;             // this drawer's own number for the graphics' kept look-ups
-    std::string contentRoot_;          // the content folder the kept look-ups were made under
-    std::map<std::string, unsigned, std::less<>> sprites_; // by file; 0: could not be read
+    std::uint64_t number_;    // this drawer's own number for the graphics' kept look-ups
+    std::string contentRoot_; // the content folder the kept look-ups were made under
+    std::map<std::string, unsigned, std::less<>> sprites_;     // by file; 0: could not be read
+    std::map<std::string, unsigned, std::less<>> spriteNames_; // by name, under contentRoot_
     std::map<const FontFace*, std::unique_ptr<FontAtlas>> atlases_;
 
     // Whether a text is the one the player is typing into, with its caret on at this moment.

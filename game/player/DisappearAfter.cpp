@@ -52,11 +52,6 @@ void DisappearAfter::Run(float delay, bool shrink, float shrinkTime, bool disabl
     StartRoutine(RunRoutine(delay, shrink, shrinkTime, disableRagdoll));
 }
 
-void DisappearAfter::OnCreate() {
-    // Room for every body below, found now, so that letting them fall in play allocates nothing.
-    bodies_.reserve(sceneObject().GetComponentsInChildren<engine::RigidBody>(true).size());
-}
-
 void DisappearAfter::Restore() {
     if (rb) rb->SetKinematic(false);
     if (anim) anim->SetEnabled(true);
@@ -71,10 +66,9 @@ engine::Routine DisappearAfter::RunRoutine(float delay, bool shrink, float shrin
         startScale = shrinking.localScale;
         if (rb) rb->SetKinematic(true);
         if (anim) anim->SetEnabled(false);
-        if (disableRagdoll) {
-            sceneObject().GetComponentsInChildren(bodies_);
-            for (engine::RigidBody* body : bodies_) body->SetKinematic(false);
-        }
+        if (disableRagdoll)
+            sceneObject().ForEachComponentInChildren<engine::RigidBody>(
+                [](engine::RigidBody& body) { body.SetKinematic(false); });
         // The first frame shows the full scale; the object goes on the first frame shrinkTime has passed.
         while (e < t) {
             if (engine::Transform* s = pivot ? pivot.Get() : tr)

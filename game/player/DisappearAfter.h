@@ -1,6 +1,4 @@
 #pragma once
-#include <vector>
-
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
@@ -34,7 +32,6 @@ public:
     static void Fields(engine::FieldList<DisappearAfter>& f);
 
 protected:
-    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -50,5 +47,4 @@ private:
     float t = 0;                                  // the shrink duration of this disappearance
     float e = 0;                                  // time shrunk so far
     glm::vec3 startScale{1.0f};
-    std::vector<engine::RigidBody*> bodies_; // the bodies below, a list kept from use to use
 };

@@ -6,11 +6,6 @@
 #include "engine/physics/RigidBody.h"
 #include "game/player/Player.h"
 
-void ForceScript::OnCreate() {
-    // Room for every body below, found now, so that the push in play allocates nothing.
-    bodies_.reserve(sceneObject().GetComponentsInChildren<engine::RigidBody>(true).size());
-}
-
 void ForceScript::OnStart() {
     // Without a car in the scene there is nothing to fly away from.
     Player* car = Player::scr.Get();
@@ -19,14 +14,13 @@ void ForceScript::OnStart() {
 }
 
 void ForceScript::Run(float force, const glm::vec3& position, float radius) {
-    sceneObject().GetComponentsInChildren(bodies_);
-    for (engine::RigidBody* body : bodies_) {
-        body->AddExplosionForce(force, position, radius);
-        body->AddForce(engine::kUp * kLift);
-    }
+    sceneObject().ForEachComponentInChildren<engine::RigidBody>([&](engine::RigidBody& body) {
+        body.AddExplosionForce(force, position, radius);
+        body.AddForce(engine::kUp * kLift);
+    });
 }
 
 void ForceScript::Run(float force, const glm::vec3& direction) {
-    sceneObject().GetComponentsInChildren(bodies_);
-    for (engine::RigidBody* body : bodies_) body->AddForce(direction * force);
+    sceneObject().ForEachComponentInChildren<engine::RigidBody>(
+        [&](engine::RigidBody& body) { body.AddForce(direction * force); });
 }

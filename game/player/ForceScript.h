@@ -1,13 +1,7 @@
 #pragma once
-#include <vector>
-
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
-
-namespace engine {
-class RigidBody;
-}
 
 // Throws the physics bodies of its object (a death look's pieces) away from the player's car and
 // upwards when the object first becomes active: harder the closer the car is.
@@ -24,9 +18,5 @@ public:
     void Run(float force, const glm::vec3& direction);
 
 protected:
-    void OnCreate() override;
     void OnStart() override;
-
-private:
-    std::vector<engine::RigidBody*> bodies_; // the bodies found, a list kept from push to push
 };
