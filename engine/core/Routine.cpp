@@ -20,10 +20,26 @@ struct FrameList {
     std::size_t size;
     FreeFrame* first;
 };
-thread_local std::vector<FrameList> freeFrames;
+// The lists give their frames back when the thread ends, so a leak checker sees none left over; a
+// frame freed after that (a routine held by something destroyed later) goes straight back to the heap.
+struct FreeFrames {
+    std::vector<FrameList> lists;
+    ~FreeFrames();
+};
+thread_local FreeFrames freeFrames;
+thread_local bool freeFramesGone = false;
+
+FreeFrames::~FreeFrames() {
+    freeFramesGone = true;
+    for (FrameList& l : lists)
+        while (FreeFrame* f = l.first) {
+            l.first = f->next;
+            ::operator delete(f);
+        }
+}
 
 FrameList* ListFor(std::size_t size) {
-    for (FrameList& l : freeFrames)
+    for (FrameList& l : freeFrames.lists)
         if (l.size == size) return &l;
     return nullptr;
 }
@@ -31,7 +47,7 @@ FrameList* ListFor(std::size_t size) {
 } // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
-    if (FrameList* l = ListFor(size); l && l->first) {
+    if (FrameList* l = freeFramesGone ? nullptr : ListFor(size); l && l->first) {
         FreeFrame* f = l->first;
         l->first = f->next;
         return f;
@@ -40,15 +56,19 @@ void* Routine::promise_type::operator new(std::size_t size) {
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (freeFramesGone) {
+        ::operator delete(frame);
+        return;
+    }
     FrameList* l = ListFor(size);
     if (!l) {
         try {
-            freeFrames.push_back({size, nullptr});
+            freeFrames.lists.push_back({size, nullptr});
         } catch (...) {
             ::operator delete(frame);
             return;
         }
-        l = &freeFrames.back();
+        l = &freeFrames.lists.back();
     }
     l->first = new (frame) FreeFrame{l->first};
 }
