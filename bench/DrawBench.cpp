@@ -29,11 +29,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
-#include "engine/platform/AnalyticsClient.h"
 #include "engine/platform/DataDirectory.h"
-#include "engine/platform/Haptics.h"
 #include "engine/platform/Screen.h"
-#include "engine/platform/SocialEvents.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CanvasProjection.h"
@@ -42,7 +39,6 @@
 #include "engine/render/GLShader.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
-#include "game/core/GameManager.h"
 #include "game/core/SA.h"
 
 namespace {
@@ -217,13 +213,7 @@ void BM_DrawTypicalFrame(benchmark::State& state) {
     engine::Resources::SetContentRoot(VANTRO_CONTENT_DIR);
     engine::Screen::SetSize(720, 1280);
     // The same game frame in every benchmark and every run: the process-wide state as at the start.
-    engine::Haptics::ClearPlayed();
-    engine::SocialEvents::Reset();
-    engine::AnalyticsClient::Reset();
-    StandardAssets::SA::SetIsGame(false);
-    StandardAssets::SA::Settings.reset();
-    StandardAssets::SA::SaveData.reset();
-    GameManager::canPlayHaptic = false;
+    StandardAssets::SA::ResetProcessState();
     RegisterGameComponents();
     engine::Random::Shared().Seed(0);
 

@@ -6,7 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/AnalyticsClient.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/SocialEvents.h"
 #include "game/core/GameManager.h"
 #include "game/core/Initialize.h"
 #include "game/ui/EventScript.h"
@@ -25,6 +27,17 @@ bool SA::_lastRunWon = false;
 
 void SA::OnCreate() {
     instance = this;
+}
+
+void SA::ResetProcessState() {
+    engine::Haptics::ClearPlayed();
+    engine::SocialEvents::Reset();
+    engine::AnalyticsClient::Reset();
+    SetIsGame(false);
+    Settings.reset();
+    SaveData.reset();
+    GameManager::canPlayHaptic = false;
+    Hide::forceDevelopment = false;
 }
 
 void SA::SetIsGame(bool value) {

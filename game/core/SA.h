@@ -81,6 +81,9 @@ public:
     // How the last level run that ended went (true: won); whoever keeps a tally of runs reads it.
     static bool LastRunWon() { return _lastRunWon; }
     static void SetIsGame(bool value);
+    // The framework's process-wide state as at process start, for programs that play many runs in one
+    // process (tests, benchmarks): no settings or save, not in play, no haptics, social or analytics state.
+    static void ResetProcessState();
 
     static void StartGame(bool openPanel);
     static void EndGame(bool win, float delay, bool forceEnd, bool openPanel);

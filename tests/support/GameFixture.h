@@ -34,15 +34,7 @@ protected:
         std::filesystem::copy(VANTRO_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
         engine::Resources::SetContentRoot(content);
         engine::DataDirectory::Set(data);
-        engine::Haptics::ClearPlayed();
-        engine::SocialEvents::Reset();
-        engine::AnalyticsClient::Reset();
-        // The framework's process-wide state starts as at process start.
-        StandardAssets::SA::SetIsGame(false);
-        StandardAssets::SA::Settings.reset();
-        StandardAssets::SA::SaveData.reset();
-        GameManager::canPlayHaptic = false;
-        StandardAssets::SA::Hide::forceDevelopment = false;
+        StandardAssets::SA::ResetProcessState();
         RegisterGameComponents();
     }
 
