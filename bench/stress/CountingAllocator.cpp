@@ -11,10 +11,11 @@
 #include <vector>
 
 #include <DetourAlloc.h>
-#include <LinearMath/btAlignedAllocator.h>
 #include <RecastAlloc.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+
+#include "engine/physics/PhysicsMemory.h"
 
 namespace {
 
@@ -75,11 +76,16 @@ void* Allocate(std::size_t size, std::size_t alignment) {
 }
 
 std::atomic<std::uint64_t> libraryAllocations{0};
+std::atomic<std::uint64_t> physicsAllocations{0};
 
 void* LibraryAllocate(std::size_t size) {
     libraryAllocations.fetch_add(1, std::memory_order_relaxed);
     if (recording.load(std::memory_order_relaxed)) Tally(size);
     return std::malloc(size ? size : 1);
+}
+void* PhysicsAllocate(std::size_t size) {
+    physicsAllocations.fetch_add(1, std::memory_order_relaxed);
+    return LibraryAllocate(size);
 }
 void* DetourAllocate(std::size_t size, dtAllocHint) {
     return LibraryAllocate(size);
@@ -95,12 +101,17 @@ void LibraryFree(void* p) {
 
 namespace bench {
 void CountLibraryAllocations() {
-    btAlignedAllocSetCustom(&LibraryAllocate, &LibraryFree);
+    // Bullet's blocks come from the physics' free lists: what is counted is what they take from the heap.
+    engine::PhysicsMemory::SetHeap(&PhysicsAllocate, &LibraryFree);
+    engine::PhysicsMemory::Install();
     dtAllocSetCustom(&DetourAllocate, &LibraryFree);
     rcAllocSetCustom(&RecastAllocate, &LibraryFree);
 }
 std::uint64_t LibraryAllocationCount() {
     return libraryAllocations.load(std::memory_order_relaxed);
+}
+std::uint64_t PhysicsAllocationCount() {
+    return physicsAllocations.load(std::memory_order_relaxed);
 }
 
 std::uint64_t AllocationCount() {

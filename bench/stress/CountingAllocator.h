@@ -21,6 +21,8 @@ std::uint64_t AllocatedBytes();
 void CountLibraryAllocations();
 // Allocations of those libraries since CountLibraryAllocations().
 std::uint64_t LibraryAllocationCount();
+// The part of them that Bullet's free lists took from the heap (engine::PhysicsMemory).
+std::uint64_t PhysicsAllocationCount();
 
 // Where allocations come from: while on, every allocation (the libraries' own too, once counted) is
 // tallied by its call stack (in a fixed table: nothing is allocated for it). Off by default; slow while

@@ -189,6 +189,7 @@ struct Result {
     double allocsPerFrame = 0;
     double bytesPerFrame = 0;
     double libraryAllocsPerFrame = 0; // Bullet's, Detour's and Recast's own
+    double physicsAllocsPerFrame = 0; // Bullet's alone
     bool ok = false;
     std::string why;
 };
@@ -250,16 +251,18 @@ public:
         const std::uint64_t allocations = bench::AllocationCount();
         const std::uint64_t bytes = bench::AllocatedBytes();
         const std::uint64_t libraryAllocations = bench::LibraryAllocationCount();
+        const std::uint64_t physicsAllocations = bench::PhysicsAllocationCount();
         std::uint64_t harness = 0, harnessBytes = 0; // what the scenario's own steering allocates
-        std::uint64_t harnessLibrary = 0;
+        std::uint64_t harnessLibrary = 0, harnessPhysics = 0;
         for (int f = 0; f < frames_; ++f) {
             const std::uint64_t a0 = bench::AllocationCount(), b0 = bench::AllocatedBytes();
-            const std::uint64_t l0 = bench::LibraryAllocationCount();
+            const std::uint64_t l0 = bench::LibraryAllocationCount(), p0 = bench::PhysicsAllocationCount();
             Steer();
             player.BeforeFrame(engine.clock().realTime + kDt);
             harness += bench::AllocationCount() - a0;
             harnessBytes += bench::AllocatedBytes() - b0;
             harnessLibrary += bench::LibraryAllocationCount() - l0;
+            harnessPhysics += bench::PhysicsAllocationCount() - p0;
             if (sites_) bench::RecordSites(true);
             const auto t0 = Clock::now();
             engine.RunFrame(kDt);
@@ -271,6 +274,9 @@ public:
         r.bytesPerFrame = static_cast<double>(bench::AllocatedBytes() - bytes - harnessBytes) / frames_;
         r.libraryAllocsPerFrame =
             static_cast<double>(bench::LibraryAllocationCount() - libraryAllocations - harnessLibrary) /
+            frames_;
+        r.physicsAllocsPerFrame =
+            static_cast<double>(bench::PhysicsAllocationCount() - physicsAllocations - harnessPhysics) /
             frames_;
         r.frame = Summarise(std::move(samples));
         r.soldiers = soldiers_;
@@ -455,9 +461,9 @@ int main(int argc, char** argv) {
                     r.frame.mean / r.game.mean, r.allocsPerFrame);
         std::printf("stress-detail: zombies=%d soldiers=%d frames=%d frame_p99_ms=%.3f crowd_hq_p99_ms=%.3f "
                     "crowd_game_p99_ms=%.3f alloc_bytes_per_frame=%.0f physics_nav_allocs_per_frame=%.2f "
-                    "peak_rss_mb=%.1f\n",
+                    "physics_allocs_per_frame=%.2f peak_rss_mb=%.1f\n",
                     n, r.soldiers, frames, r.frame.p99, r.hq.p99, r.game.p99, r.bytesPerFrame,
-                    r.libraryAllocsPerFrame, PeakMegabytes());
+                    r.libraryAllocsPerFrame, r.physicsAllocsPerFrame, PeakMegabytes());
         std::fflush(stdout);
     }
     fs::remove_all(base);

@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsMemory.h"
 #include "engine/physics/RigidBody.h"
 
 namespace engine {
@@ -439,7 +440,7 @@ struct PhysicsWorld::Bullets {
     }
 };
 
-PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<Bullets>()) {
+PhysicsWorld::PhysicsWorld() : bullet_((PhysicsMemory::Install(), std::make_unique<Bullets>())) {
     Engine::Current().AddStageHook(Engine::Stage::PhysicsStep, [this] { Step(Time::FixedDeltaTime()); });
 }
 
