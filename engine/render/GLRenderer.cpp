@@ -223,9 +223,14 @@ void GLRenderer::DrawFrame(unsigned framebuffer, glm::ivec2 targetSize, const Pi
     glViewport(0, 0, targetSize.x, targetSize.y);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
     glClearColor(0, 0, 0, 1);
     glClearDepthf(1.0f);
+    glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The stencil is clear: the outlines' marks start here and go on from camera to camera.
+    stencilMark_ = 0;
+    depthClearDue_ = false;
     if (picture.width <= 0 || picture.height <= 0 || !Engine::HasCurrent()) return;
 
     Target target{targetSize, picture,
@@ -254,10 +259,13 @@ void GLRenderer::DrawFrame(unsigned framebuffer, glm::ivec2 targetSize, const Pi
             (root.renderMode == RenderMode::WorldSpace ? world : bound).push_back(e);
         }
         const glm::mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
-        if (!world.empty()) DrawCanvasEntries(world, viewProjection, true);
+        if (!world.empty()) {
+            ClearDepthIfDue();
+            DrawCanvasEntries(world, viewProjection, true);
+        }
         if (!bound.empty()) {
-            glDepthMask(GL_TRUE);
-            glClear(GL_DEPTH_BUFFER_BIT);
+            // Drawn on top of the camera's world, and nothing after it meets what the world left.
+            depthClearDue_ = true;
             DrawCanvasEntries(bound,
                               glm::ortho(0.0f, static_cast<float>(Screen::Width()), 0.0f,
                                          static_cast<float>(Screen::Height()), -1e6f, 1e6f),
@@ -286,10 +294,13 @@ void GLRenderer::DrawCamera(Camera& camera, const Target& target) {
         const Color& c = camera.backgroundColor;
         glClearColor(c.r, c.g, c.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        depthClearDue_ = false;
         break;
     }
     case CameraClearFlags::DepthOnly:
-        glClear(GL_DEPTH_BUFFER_BIT);
+        // Cleared when something of this frame tests the depth: a camera that draws nothing (the
+        // interface camera on most frames) costs no pass over the picture.
+        depthClearDue_ = true;
         break;
     case CameraClearFlags::Nothing:
         break;
@@ -371,6 +382,7 @@ void GLRenderer::DrawMeshes(const Camera& camera, const glm::mat4& viewProjectio
     }
     if (instances_.empty()) return;
     Upload(instanceVbo_, instanceCapacity_, instances_);
+    ClearDepthIfDue();
 
     meshProgram_.Use();
     glUniformMatrix4fv(mesh_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -467,19 +479,20 @@ void GLRenderer::DrawOutlines(const Camera& camera, const glm::mat4& viewProject
     }
     if (outlined_.empty()) return;
     Upload(outlineVbo_, outlineCapacity_, outlineInstances_);
+    ClearDepthIfDue();
 
     const int drawnBefore = counts_.meshes;
     const long long trianglesBefore = counts_.triangles;
-    int mark = 0;
     for (const Outlined& o : outlined_) {
         const std::span<const Run> runs(outlineRuns_.data() + o.firstRun, static_cast<std::size_t>(o.runs));
-        if (mark == 0 || mark == 255) {
+        // Every highlight has a mark of its own; the stencil is cleared again only when they run out.
+        if (stencilMark_ == 255) {
             glStencilMask(0xFF);
             glClearStencil(0);
             glClear(GL_STENCIL_BUFFER_BIT);
-            mark = 0;
+            stencilMark_ = 0;
         }
-        ++mark;
+        const int mark = ++stencilMark_;
         glEnable(GL_STENCIL_TEST);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -531,6 +544,7 @@ void GLRenderer::DrawParticles(const Camera& camera, const glm::mat4& viewProjec
             if (p.size <= 0 || p.color.a <= 0) continue;
             if (!started) {
                 started = true;
+                ClearDepthIfDue();
                 InterfaceState(true);
                 batch_.Begin(viewProjection);
             }
@@ -555,6 +569,13 @@ void GLRenderer::DrawCanvasEntries(const std::vector<Canvas*>& entries, const gl
     for (Canvas* e : entries) canvas_->DrawEntry(*e);
     batch_.End();
     counts_.interfaceTriangles += batch_.Triangles();
+}
+
+void GLRenderer::ClearDepthIfDue() {
+    if (!depthClearDue_) return;
+    depthClearDue_ = false;
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 bool GLRenderer::MakeOffscreen(glm::ivec2 size, std::string& error) {

@@ -112,6 +112,8 @@ private:
     void DrawOutlines(const Camera& camera, const glm::mat4& viewProjection, const Target& target);
     void DrawParticles(const Camera& camera, const glm::mat4& viewProjection);
     void DrawCanvasEntries(const std::vector<Canvas*>& entries, const glm::mat4& projection, bool depthTest);
+    // A camera's depth clear waits until something of the frame tests the depth.
+    void ClearDepthIfDue();
     bool MakeOffscreen(glm::ivec2 size, std::string& error);
     void FreeOffscreen();
 
@@ -129,6 +131,8 @@ private:
     int multisampling_ = 0;
     std::vector<std::uint8_t> readBack_; // rows as GL gives them, kept from capture to capture
     FrameCounts counts_;
+    int stencilMark_ = 0;        // the last outline's mark in the stencil this frame
+    bool depthClearDue_ = false; // a depth clear asked for and not yet needed
 
     struct Drawn {
         const GpuMesh* gpu;

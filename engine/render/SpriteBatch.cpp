@@ -26,22 +26,23 @@ void main() {
 }
 )";
 
+// One source for the three looks, told apart when the program is built: a plain colour reads no
+// texture, a picture tints the texture's colours, a distance picture gives a glyph's outline.
 const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform int uDistance;
 out vec4 outColor;
 void main() {
     vec4 c = vColor;
-    if (uDistance == 1) {
-        // 0.502 is the glyph's outline; the edge is blurred over about one pixel of the screen.
-        float d = texture(uTexture, vUv).r;
-        float w = max(fwidth(d) * 0.7, 1e-4);
-        c.a *= smoothstep(0.502 - w, 0.502 + w, d);
-    } else {
-        c *= texture(uTexture, vUv);
-    }
+#if LOOK == 2
+    // 0.502 is the glyph's outline; the edge is blurred over about one pixel of the screen.
+    float d = texture(uTexture, vUv).r;
+    float w = max(fwidth(d) * 0.7, 1e-4);
+    c.a *= smoothstep(0.502 - w, 0.502 + w, d);
+#elif LOOK == 1
+    c *= texture(uTexture, vUv);
+#endif
     if (c.a <= 0.002) discard;
     outColor = c;
 }
@@ -63,10 +64,17 @@ unsigned MakeTexture(int w, int h, const std::uint8_t* rgba) {
 } // namespace
 
 bool SpriteBatch::Create(std::string& error) {
-    if (!program_.Build("interface", kVertex, kFragment, error)) return false;
-    projectionAt_ = program_.Uniform("uProjection");
-    distanceAt_ = program_.Uniform("uDistance");
-    textureAt_ = program_.Uniform("uTexture");
+    static constexpr const char* kNames[kPrograms] = {"interface colour", "interface picture",
+                                                      "interface glyph"};
+    for (int look = 0; look < kPrograms; ++look) {
+        const std::string fragment = "#define LOOK " + std::to_string(look) + "\n" + kFragment;
+        auto& p = programs_[look];
+        if (!p.program.Build(kNames[look], kVertex, fragment.c_str(), error)) return false;
+        p.projectionAt = p.program.Uniform("uProjection");
+        p.program.Use();
+        glUniform1i(p.program.Uniform("uTexture"), 0);
+    }
+    glUseProgram(0);
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -98,6 +106,7 @@ bool SpriteBatch::Create(std::string& error) {
         }
     spot_ = MakeTexture(kSpot, kSpot, spot.data());
     vertices_.reserve(6 * 1024);
+    stretches_.reserve(64);
     return true;
 }
 
@@ -109,18 +118,21 @@ SpriteBatch::~SpriteBatch() {
 }
 
 void SpriteBatch::Begin(const glm::mat4& projection) {
-    Flush();
+    End();
     projection_ = projection;
+    ++begun_;
 }
 
 void SpriteBatch::Use(unsigned texture, Look look) {
-    if (texture == 0) {
+    Program program = look == Look::Distance ? kDistance : kPicture;
+    // The white pixel tints nothing: reading it is left out.
+    if (texture == 0 || texture == white_) {
         texture = white_;
-        look = Look::Picture;
+        program = kPlain;
     }
-    if (!vertices_.empty() && (texture != texture_ || look != look_)) Flush();
-    texture_ = texture;
-    look_ = look;
+    const int count = static_cast<int>(vertices_.size());
+    if (stretches_.empty() || stretches_.back().texture != texture || stretches_.back().program != program)
+        stretches_.push_back({texture, program, count, 0});
 }
 
 void SpriteBatch::Triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, unsigned texture,
@@ -129,21 +141,20 @@ void SpriteBatch::Triangle(const BatchVertex& a, const BatchVertex& b, const Bat
     vertices_.push_back(a);
     vertices_.push_back(b);
     vertices_.push_back(c);
+    stretches_.back().count += 3;
 }
 
 void SpriteBatch::Quad(const BatchVertex (&q)[4], unsigned texture, Look look) {
     Use(texture, look);
     vertices_.insert(vertices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+    stretches_.back().count += 6;
 }
 
-void SpriteBatch::Flush() {
-    if (vertices_.empty()) return;
-    program_.Use();
-    glUniformMatrix4fv(projectionAt_, 1, GL_FALSE, glm::value_ptr(projection_));
-    glUniform1i(distanceAt_, look_ == Look::Distance ? 1 : 0);
-    glUniform1i(textureAt_, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
+void SpriteBatch::End() {
+    if (vertices_.empty()) {
+        stretches_.clear();
+        return;
+    }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const std::size_t bytes = vertices_.size() * sizeof(BatchVertex);
@@ -152,11 +163,27 @@ void SpriteBatch::Flush() {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(BatchVertex)), nullptr,
                  GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    glActiveTexture(GL_TEXTURE0);
+    int used = -1;
+    for (const Stretch& s : stretches_) {
+        if (s.count == 0) continue;
+        auto& p = programs_[s.program];
+        if (s.program != used) {
+            p.program.Use();
+            used = s.program;
+        }
+        if (p.projectionSet != begun_) {
+            glUniformMatrix4fv(p.projectionAt, 1, GL_FALSE, glm::value_ptr(projection_));
+            p.projectionSet = begun_;
+        }
+        glBindTexture(GL_TEXTURE_2D, s.texture);
+        glDrawArrays(GL_TRIANGLES, s.first, s.count);
+        ++drawCalls_;
+    }
     glBindVertexArray(0);
     triangles_ += static_cast<long long>(vertices_.size() / 3);
-    ++drawCalls_;
     vertices_.clear();
+    stretches_.clear();
 }
 
 } // namespace engine

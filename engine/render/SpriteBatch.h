@@ -1,6 +1,9 @@
 // Textured, coloured triangles gathered and drawn in as few calls as the textures allow: the interface,
 // texts and particle billboards all go through it, in the order they are added.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -35,9 +38,9 @@ public:
                   Look look = Look::Picture);
     // A quad of corners in order around it (lower left, lower right, upper right, upper left).
     void Quad(const BatchVertex (&corners)[4], unsigned texture, Look look = Look::Picture);
-    // Draws what was added since the last flush.
-    void Flush();
-    void End() { Flush(); }
+    // Draws what was added since Begin: every triangle of the run in one upload, one call per stretch
+    // of the same texture and look.
+    void End();
 
     // A white pixel, and a soft round spot for particles.
     unsigned WhiteTexture() const { return white_; }
@@ -49,17 +52,28 @@ public:
     long long DrawCalls() const { return drawCalls_; }
 
 private:
+    // The fragment programs: plain colour (no texture read), a picture, a glyph's distance picture.
+    enum Program { kPlain, kPicture, kDistance, kPrograms };
+    // Consecutive vertices drawn in one call.
+    struct Stretch {
+        unsigned texture;
+        Program program;
+        int first, count;
+    };
     void Use(unsigned texture, Look look);
 
-    ShaderProgram program_;
-    int projectionAt_ = -1, distanceAt_ = -1, textureAt_ = -1;
+    struct {
+        ShaderProgram program;
+        int projectionAt = -1;
+        std::uint64_t projectionSet = 0; // the Begin whose projection it holds; 0: none yet
+    } programs_[kPrograms];
     unsigned vao_ = 0, vbo_ = 0;
     std::size_t capacity_ = 0; // vertices the buffer holds
     unsigned white_ = 0, spot_ = 0;
     std::vector<BatchVertex> vertices_;
-    unsigned texture_ = 0;
-    Look look_ = Look::Picture;
+    std::vector<Stretch> stretches_;
     glm::mat4 projection_{1.0f};
+    std::uint64_t begun_ = 0; // counts the runs begun
     long long triangles_ = 0;
     long long drawCalls_ = 0;
 };

@@ -56,6 +56,31 @@ TEST_F(WorldDrawing, CamerasDrawInDepthOrderAndClearAsTheySay) {
     }
 }
 
+TEST_F(WorldDrawing, ADepthClearHoldsForTheCamerasAfterItThoughItsOwnCameraDrawsNothing) {
+    // A near red box for the first camera, a far green one behind it for the last; the camera between
+    // them sees no layer at all.
+    struct Case {
+        CameraClearFlags between;
+        bool farBoxShows;
+    };
+    const Case cases[] = {{CameraClearFlags::DepthOnly, true}, {CameraClearFlags::Nothing, false}};
+    for (const Case& c : cases) {
+        Engine local;
+        MakeCamera("First", kBlue, 0).cullingMask = 1 << 0;
+        Camera& between = MakeCamera("Between", kBlue, 1);
+        between.clearFlags = c.between;
+        between.cullingMask = 0;
+        Camera& last = MakeCamera("Last", kBlue, 2);
+        last.clearFlags = CameraClearFlags::Nothing;
+        last.cullingMask = 1 << 6;
+        MakeMesh("Near", "Box", kAhead, glm::vec3(2), kRed);
+        MakeMesh("Far", "Box", kAhead * 2.0f, glm::vec3(4), {0, 1, 0, 1}).sceneObject().layer = 6;
+        const glm::vec4 centre = At(Draw(), kCentreX, kCentreY);
+        EXPECT_EQ(centre.g > centre.r, c.farBoxShows)
+            << "between camera clearing " << static_cast<int>(c.between);
+    }
+}
+
 TEST_F(WorldDrawing, MeshesShowTheirSharedMaterialLitBySunAndSky) {
     MakeCamera("Camera", kSky);
     const Color teal{0.2f, 0.6f, 1.0f, 1};
