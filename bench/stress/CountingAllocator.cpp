@@ -77,6 +77,7 @@ void* Allocate(std::size_t size, std::size_t alignment) {
 
 std::atomic<std::uint64_t> libraryAllocations{0};
 std::atomic<std::uint64_t> physicsAllocations{0};
+std::atomic<std::uint64_t> navigationAllocations{0}; // Detour's and Recast's part of them
 
 void* LibraryAllocate(std::size_t size) {
     libraryAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -88,9 +89,11 @@ void* PhysicsAllocate(std::size_t size) {
     return LibraryAllocate(size);
 }
 void* DetourAllocate(std::size_t size, dtAllocHint) {
+    navigationAllocations.fetch_add(1, std::memory_order_relaxed);
     return LibraryAllocate(size);
 }
 void* RecastAllocate(std::size_t size, rcAllocHint) {
+    navigationAllocations.fetch_add(1, std::memory_order_relaxed);
     return LibraryAllocate(size);
 }
 void LibraryFree(void* p) {
@@ -112,6 +115,9 @@ std::uint64_t LibraryAllocationCount() {
 }
 std::uint64_t PhysicsAllocationCount() {
     return physicsAllocations.load(std::memory_order_relaxed);
+}
+std::uint64_t NavigationAllocationCount() {
+    return navigationAllocations.load(std::memory_order_relaxed);
 }
 
 std::uint64_t AllocationCount() {

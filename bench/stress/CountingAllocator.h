@@ -23,6 +23,8 @@ void CountLibraryAllocations();
 std::uint64_t LibraryAllocationCount();
 // The part of them that Bullet's free lists took from the heap (engine::PhysicsMemory).
 std::uint64_t PhysicsAllocationCount();
+// Detour's and Recast's part of those.
+std::uint64_t NavigationAllocationCount();
 
 // Where allocations come from: while on, every allocation (the libraries' own too, once counted) is
 // tallied by its call stack (in a fixed table: nothing is allocated for it). Off by default; slow while

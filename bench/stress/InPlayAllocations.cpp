@@ -19,7 +19,8 @@ bool InPlay() {
 
 } // namespace
 
-InPlayAllocations::InPlayAllocations(double after, bool recordSites) : after_(after), sites_(recordSites) {
+InPlayAllocations::InPlayAllocations(double after, bool recordSites, std::uint64_t bigFrame)
+    : after_(after), sites_(recordSites), bigFrame_(bigFrame) {
     probes_.frameStart = [this] { playerAt_ = AllocationCount(); };
     probes_.frameRun = [this] {
         ++frames_;
@@ -36,9 +37,13 @@ InPlayAllocations::InPlayAllocations(double after, bool recordSites) : after_(af
         }
         at_ = AllocationCount();
         atBytes_ = AllocatedBytes();
+        libraryAt_ = LibraryAllocationCount();
+        navigationAt_ = NavigationAllocationCount();
     };
     probes_.frameEnd = [this] {
         const std::uint64_t n = AllocationCount() - at_, b = AllocatedBytes() - atBytes_;
+        const std::uint64_t library = LibraryAllocationCount() - libraryAt_;
+        const std::uint64_t navigation = NavigationAllocationCount() - navigationAt_;
         if (sites_) RecordSites(false);
         if (!countThis_) return;
         if (!InPlay()) { // the frame that ended the level: not play
@@ -48,7 +53,16 @@ InPlayAllocations::InPlayAllocations(double after, bool recordSites) : after_(af
         ++counted_;
         allocations_ += n;
         bytes_ += b;
-        worst_ = std::max(worst_, n);
+        library_ += library;
+        navigation_ += navigation;
+        if (n > worst_) {
+            worst_ = n;
+            worstAt_ = RealTime() - playSince_;
+        }
+        if (bigFrame_ > 0 && n >= bigFrame_)
+            ++bigFrames_;
+        else if (bigFrame_ > 0 && sites_)
+            SitesBackToMark();
     };
 }
 

@@ -109,8 +109,10 @@ SceneObject* PointerHandlerObject(SceneObject& hit) {
 void EventSystem::Send(SceneObject& target, void (PointerHandler::*call)(const PointerEvent&),
                        const PointerEvent& e) {
     // Handlers may change the hierarchy (a button that closes its own panel): collect first, then call
-    // each that is still there and enabled.
-    std::vector<Ref<Component>> handlers;
+    // each that is still there and enabled. The list's storage is kept for the next call; a call made
+    // from a handler finds it taken and makes its own.
+    std::vector<Ref<Component>> handlers = std::move(sendSpare_);
+    handlers.clear();
     for (const auto& c : target.Components())
         if (dynamic_cast<PointerHandler*>(c.get()) && c->IsActiveAndEnabled()) handlers.emplace_back(c.get());
     for (const auto& h : handlers) {
@@ -118,6 +120,8 @@ void EventSystem::Send(SceneObject& target, void (PointerHandler::*call)(const P
         if (!c || !c->IsActiveAndEnabled()) continue;
         (dynamic_cast<PointerHandler*>(c)->*call)(e);
     }
+    handlers.clear();
+    if (handlers.capacity() > sendSpare_.capacity()) sendSpare_ = std::move(handlers);
 }
 
 InputField* EventSystem::FocusedField() const {

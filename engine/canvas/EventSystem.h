@@ -108,6 +108,7 @@ private:
     };
     std::vector<SortEntry> sortEntries_;
     std::vector<int> sortKeys_;
+    std::vector<Ref<Component>> sendSpare_; // Send's list of handlers, kept from call to call
     Ref<SceneObject> pressed_;
     glm::vec2 pressPosition_{0.0f};
     Ref<Component> focused_;

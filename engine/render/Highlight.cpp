@@ -68,6 +68,17 @@ void Highlight::Fields(FieldList<Highlight>& f) {
         .Add("flashDuration", &Highlight::flashDuration);
 }
 
+void Highlight::OnBuilt() {
+    // A pooled zombie's highlight is first enabled at its spawn, in play: make the room its first
+    // Refresh fills now, while the template is built (its own lists and its renderers' lists of
+    // highlights; nothing is linked yet).
+    sceneObject().GetComponentsInChildren(found_, true);
+    renderers_.reserve(found_.size());
+    for (MeshRenderer* r : found_)
+        if (r->highlights_.capacity() == 0) r->highlights_.reserve(1);
+    found_.clear();
+}
+
 void Highlight::OnEnable() {
     Refresh();
     RenderWorld::Current().Add(*this);

@@ -45,6 +45,7 @@ public:
     static void Fields(FieldList<Highlight>& f);
 
 protected:
+    void OnBuilt() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -54,8 +55,8 @@ private:
 
     std::vector<Ref<MeshRenderer>> renderers_;
     std::vector<MeshRenderer*> found_; // Refresh's working list, kept from call to call
-    double flashStart_ = 0;     // game time of the last hit
-    float currentDuration_ = 0; // 0: no flash yet
+    double flashStart_ = 0;            // game time of the last hit
+    float currentDuration_ = 0;        // 0: no flash yet
     Color currentColor_{1, 1, 1, 1};
 };
 

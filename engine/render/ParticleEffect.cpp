@@ -202,6 +202,12 @@ void ParticleEffect::Fields(FieldList<ParticleEffect>& f) {
         .Add("maxParticles", &ParticleEffect::maxParticles);
 }
 
+void ParticleEffect::OnBuilt() {
+    // A pooled object's effects first play in play (a zombie's hit, a gun's flash): their pools are
+    // made with the template instead.
+    EnsurePool();
+}
+
 void ParticleEffect::OnEnable() {
     RenderWorld::Current().Add(*this);
     if (playOnAwake) PlaySelf();

@@ -30,7 +30,8 @@ struct Particle {
 // directions within `coneAngle` of its forward (+z), at `startSpeed`, and fall with `gravity`.
 // They live in world space: moving the effect leaves the particles already out where they are.
 //
-// The pool is sized when the effect first plays (at most maxParticles) and then reused; a
+// The pool is sized when a template or scene builds the effect, and grown if it first plays with
+// settings that ask for more (at most maxParticles); it is then reused; a
 // particle that finds it full is not born. An effect on an inactive object does not play or
 // simulate; deactivating it stops it and clears its particles.
 class ParticleEffect : public Component {
@@ -79,6 +80,7 @@ public:
     static void Fields(FieldList<ParticleEffect>& f);
 
 protected:
+    void OnBuilt() override;
     void OnEnable() override;
     void OnDisable() override;
 
