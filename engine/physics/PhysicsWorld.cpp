@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCapsuleCollision.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsMemory.h"
@@ -425,6 +426,7 @@ void Notify(Collider& self, Collider& other, bool enter) {
 
 struct PhysicsWorld::Bullets {
     btDefaultCollisionConfiguration config;
+    BoxCapsuleCollision::CreateFunc boxCapsule{true}, capsuleBox{false};
     Dispatcher dispatcher{&config};
     Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -435,6 +437,8 @@ struct PhysicsWorld::Bullets {
     Bullets() {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dispatcher.setNearCallback(&NearCallback);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
+        dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
     }

@@ -1,0 +1,128 @@
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Random.h"
+#include "engine/physics/BoxCapsuleCollision.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+using engine::BoxCapsuleCollision;
+
+btScalar BoxDistance2(const btVector3& half, const btVector3& p) {
+    btScalar d2 = 0;
+    for (int k = 0; k < 3; ++k) d2 += std::pow(std::max(std::abs(p[k]) - half[k], btScalar(0)), 2);
+    return d2;
+}
+
+// The nearest point of a segment to a box, against the nearest of 20,001 points along it: segments
+// beside a face, across an edge, through the box, along an axis, of no length, and many at random.
+TEST(BoxCapsuleCollision, FindsTheSegmentsPointNearestTheBox) {
+    const btVector3 half(0.5f, 0.2f, 1.0f);
+    struct Case {
+        btVector3 p0, p1;
+    };
+    std::vector<Case> cases = {
+        {{2, 0, -3}, {2, 0, 3}},       // beside a face, the nearest part a whole stretch
+        {{2, 2, 0}, {-2, 2, 0}},       // above, across
+        {{1, 1, 0}, {0, 1, 2}},        // past an edge
+        {{-2, 0, 0}, {2, 0.1f, 0.2f}}, // through the box
+        {{0, -3, 0}, {0, -1, 0}},      // along an axis, ending short of it
+        {{3, 3, 3}, {3, 3, 3}},        // no length
+        {{0.6f, 0.3f, 1.2f}, {5, 6, 7}},
+    };
+    engine::Random random(11);
+    for (int i = 0; i < 200; ++i) {
+        auto point = [&] {
+            return btVector3(random.Range(-3.0f, 3.0f), random.Range(-3.0f, 3.0f), random.Range(-3.0f, 3.0f));
+        };
+        cases.push_back({point(), point()});
+    }
+    for (const Case& c : cases) {
+        const auto nearest = BoxCapsuleCollision::NearestOnSegment(half, c.p0, c.p1);
+        ASSERT_GE(nearest.from, 0);
+        ASSERT_LE(nearest.from, nearest.to);
+        ASSERT_LE(nearest.to, 1);
+        const btScalar d2 = nearest.distance2;
+        for (btScalar t : {nearest.from, (nearest.from + nearest.to) / 2, nearest.to})
+            EXPECT_NEAR(BoxDistance2(half, c.p0.lerp(c.p1, t)), d2, 1e-5f);
+        btScalar least = BoxDistance2(half, c.p0);
+        for (int s = 1; s <= 20000; ++s)
+            least = std::min(least, BoxDistance2(half, c.p0.lerp(c.p1, s / 20000.0f)));
+        EXPECT_LE(d2, least + 1e-5f) << c.p0.x() << "," << c.p0.y() << "," << c.p0.z() << " to " << c.p1.x()
+                                     << "," << c.p1.y() << "," << c.p1.z();
+    }
+}
+
+class BoxAgainstCapsule : public PhysicsTest {
+protected:
+    engine::CapsuleCollider& Capsule(glm::vec3 position, int direction, float radius, float height) {
+        engine::SceneObject& o = Object("Capsule", position);
+        auto& capsule = o.AddComponent<engine::CapsuleCollider>();
+        capsule.radius = radius;
+        capsule.height = height;
+        capsule.direction = direction;
+        capsule.Refresh();
+        return capsule;
+    }
+    engine::RigidBody& Crate(glm::vec3 position, float size, float yawDegrees, bool gravity = true) {
+        auto& box = Box("Crate", position, glm::vec3(size));
+        box.transform().SetRotation(glm::angleAxis(glm::radians(yawDegrees), glm::vec3(0, 1, 0)));
+        auto& body = box.sceneObject().AddComponent<engine::RigidBody>();
+        body.useGravity = gravity;
+        body.Refresh();
+        return body;
+    }
+};
+
+// A crate dropped on two lying capsules (a rack along x or along z, the crate square or turned)
+// comes to rest on them, at the height of their tops plus half the crate.
+TEST_F(BoxAgainstCapsule, ACrateRestsOnARackOfLyingCapsules) {
+    struct Case {
+        int direction; // the capsules' axis: 0 = x, 2 = z
+        float yaw;
+    };
+    const Case cases[] = {{0, 0}, {2, 0}, {0, 30}, {2, 45}};
+    float x = 0;
+    for (const Case& c : cases) {
+        const glm::vec3 across = c.direction == 0 ? glm::vec3(0, 0, 0.5f) : glm::vec3(0.5f, 0, 0);
+        const glm::vec3 at(x, 0.3f, 0);
+        Capsule(at - across, c.direction, 0.3f, 3);
+        Capsule(at + across, c.direction, 0.3f, 3);
+        engine::RigidBody& crate = Crate(at + glm::vec3(0, 1.5f, 0), 0.8f, c.yaw);
+        Step(200);
+        EXPECT_NEAR(crate.transform().Position().y, 0.6f + 0.4f, 0.04f) << c.direction << " " << c.yaw;
+        EXPECT_NEAR(crate.transform().Position().x, x, 0.05f) << c.direction << " " << c.yaw;
+        EXPECT_LT(glm::length(crate.Velocity()), 0.05f) << c.direction << " " << c.yaw;
+        x += 10;
+    }
+}
+
+// A crate sent at a standing capsule (a zombie), head on or turned, and a capsule walked into a
+// resting crate: the crate never ends up inside the capsule, and is pushed away from it.
+TEST_F(BoxAgainstCapsule, ACrateAndACapsuleDoNotPassThroughEachOther) {
+    for (float yaw : {0.0f, 45.0f}) {
+        const float z = yaw * 0.5f;
+        Capsule({0, 0.8f, z}, 1, 0.3f, 1.6f);
+        engine::RigidBody& crate = Crate({-2, 0.8f, z}, 0.34f, yaw, false);
+        crate.SetVelocity({6, 0, 0});
+        Step(40);
+        EXPECT_LT(crate.transform().Position().x, -0.3f - 0.17f + 0.02f) << yaw;
+        EXPECT_LT(crate.Velocity().x, 0.0f) << yaw;
+    }
+    Box("Road", {0, -0.5f, 100}, {20, 1, 20});
+    engine::RigidBody& lying = Crate({0, 0.17f, 100}, 0.34f, 0);
+    engine::CapsuleCollider& walker = Capsule({-1.5f, 0.8f, 100}, 1, 0.3f, 1.6f);
+    Step(20);
+    for (int f = 0; f < 60; ++f) {
+        walker.transform().SetPosition(walker.transform().Position() + glm::vec3(0.03f, 0, 0));
+        Step();
+    }
+    EXPECT_GT(lying.transform().Position().x - walker.transform().Position().x, 0.1f); // pushed ahead
+}
+
+} // namespace
+} // namespace physics_test
