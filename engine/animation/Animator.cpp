@@ -220,7 +220,9 @@ void Animator::SetBool(std::string_view name, bool value) {
         Report("no parameter '" + std::string(name) + "'", false);
         return;
     }
+    if (machine_.parameters[p].value == value) return;
     machine_.parameters[p].value = value;
+    ++parameterChanges_;
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -262,6 +264,7 @@ void Animator::Play(std::string_view state) {
 void Animator::Reset() {
     Machine& m = Built();
     for (auto& p : m.parameters) p.value = p.start;
+    ++parameterChanges_;
     if (!m.states.empty()) Enter(m.defaultState);
 }
 
@@ -316,11 +319,18 @@ void Animator::Advance(float seconds) {
     if (m.current < 0) return;
     double remaining = static_cast<double>(seconds) * std::max(0.0f, std::isfinite(speed) ? speed : 0.0f);
     for (int switches = 0;;) {
-        if (const Transition* t = FindConditionTransition()) {
+        // Condition transitions depend only on the state and the parameters: unchanged since a search
+        // that found none, there is none.
+        const bool searched =
+            noSwitchKnown_ && noSwitchGeneration_ == generation_ && noSwitchParameters_ == parameterChanges_;
+        if (const Transition* t = searched ? nullptr : FindConditionTransition()) {
             if (++switches > kMaxSwitchesPerAdvance) break;
             Enter(t->to);
             continue;
         }
+        noSwitchKnown_ = true;
+        noSwitchGeneration_ = generation_;
+        noSwitchParameters_ = parameterChanges_;
         const double rate = m.states[m.current].speed;
         const double from = m.playback.Time();
         const double to = from + remaining * rate;

@@ -105,6 +105,11 @@ private:
 
     mutable Machine machine_;
     mutable unsigned generation_ = 0; // changes whenever a state is entered: handlers can see it
+    unsigned parameterChanges_ = 0;   // changes whenever a parameter's value does
+    // The state (by generation) and parameter values at which no condition transition was found: the
+    // search is not made again until one of them changes.
+    bool noSwitchKnown_ = false;
+    unsigned noSwitchGeneration_ = 0, noSwitchParameters_ = 0;
     bool wasDisabled_ = false;
 };
 

@@ -38,13 +38,24 @@ void ClipPlayback::Clear() {
 void ClipPlayback::ApplyPose() {
     if (!clip_) return;
     const float local = clip_->LocalTime(time_);
-    for (std::size_t i = 0; i < targets_.size(); ++i) {
-        Transform* t = targets_[i].Get();
-        if (!t) continue;
-        const ClipCurve& c = clip_->curves[i];
-        if (!c.position.empty()) t->localPosition = AnimationClip::Sample(c.position, local, c.interpolation);
-        if (!c.rotation.empty()) t->localRotation = AnimationClip::Sample(c.rotation, local, c.interpolation);
-        if (!c.scale.empty()) t->localScale = AnimationClip::Sample(c.scale, local, c.interpolation);
+    // Every target of a batch is looked up before any is posed: each look-up reads memory of its own (the
+    // reference's handle, then the object), which a crowd of animated objects rarely has at hand, and
+    // made one after the other those reads wait for each other; made together they overlap.
+    constexpr std::size_t kBatch = 8;
+    Transform* found[kBatch];
+    for (std::size_t first = 0; first < targets_.size(); first += kBatch) {
+        const std::size_t n = std::min(kBatch, targets_.size() - first);
+        for (std::size_t k = 0; k < n; ++k) found[k] = targets_[first + k].Get();
+        for (std::size_t k = 0; k < n; ++k) {
+            Transform* t = found[k];
+            if (!t) continue;
+            const ClipCurve& c = clip_->curves[first + k];
+            if (!c.position.empty())
+                t->localPosition = AnimationClip::Sample(c.position, local, c.interpolation);
+            if (!c.rotation.empty())
+                t->localRotation = AnimationClip::Sample(c.rotation, local, c.interpolation);
+            if (!c.scale.empty()) t->localScale = AnimationClip::Sample(c.scale, local, c.interpolation);
+        }
     }
 }
 
