@@ -37,7 +37,12 @@ constexpr float kDanger = 8;         // a zombie this near the base is stopped b
 constexpr float kNearBase = 4; // road ends this much farther from the base than the nearest still reach it
 constexpr double kStillFor =
     3; // seconds of real time that zombies stand still before the car goes anywhere for them
-constexpr int kLookAhead = 4; // moves searched when no move sweeps a zombie
+constexpr int kLookAhead = 4;     // moves searched when no move sweeps a zombie
+constexpr float kGuardFrom = 16;  // a road with no way back is driven into only this near the base
+constexpr double kRetryAfter = 2; // seconds a way found closed is let be, doubled at each new failure
+constexpr double kDefendFor = 4;  // seconds after a hit on the base for which defending it comes first
+constexpr double kPursueFor = 15; // seconds the car drives for a plot before it gives the plot up
+constexpr double kGiveUpFor = 30; // seconds a plot given up is let be
 const char* const kUpgradeButtons[] = {"Health Button", "Damage Button", "Speed Button"};
 const glm::vec2 kDirections[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}}; // world x, z: forward, back, left, right
 
@@ -149,12 +154,12 @@ void AutoPlayer::BeforeFrame(double realTime) {
     if (car) {
         const glm::vec3 p = car->transform().Position();
         const glm::vec2 now(p.x, p.z);
-        const float moved = glm::length(now - car_);
+        const float moved = glm::length(now - know_.car);
         if (carSeen_ >= 0 && realTime > carSeen_ && moved > 0.05f && moved < 2)
-            carSpeed_ = std::max(carSpeed_ * 0.9f, moved / static_cast<float>(realTime - carSeen_));
+            know_.carSpeed = std::max(know_.carSpeed * 0.9f, moved / static_cast<float>(realTime - carSeen_));
         carStands_ = moved < 1e-4f;
         standingFrames_ = carStands_ ? standingFrames_ + 1 : 0;
-        car_ = now;
+        know_.car = now;
         carSeen_ = realTime;
     }
     ++framesSinceSwipe_;
@@ -173,11 +178,12 @@ void AutoPlayer::BeforeFrame(double realTime) {
     }
     if (realTime < lastThink_ + kThinkEvery - 1e-9) {
         // Between looks at the panels, a standing car is still sent on at once.
-        if (inLevel_ && carStands_ && standingFrames_ >= 2 && framesSinceSwipe_ > kSwipeFrames + 4) Drive();
+        if (inLevel_ && carStands_ && standingFrames_ >= 2 && framesSinceSwipe_ > kSwipeFrames + 4)
+            Drive(realTime);
         return;
     }
     lastThink_ = realTime;
-    if (!Think(realTime) && inLevel_ && carStands_ && standingFrames_ >= 2) Drive();
+    if (!Think(realTime) && inLevel_ && carStands_ && standingFrames_ >= 2) Drive(realTime);
 }
 
 bool AutoPlayer::Think(double realTime) {
@@ -190,24 +196,42 @@ bool AutoPlayer::Think(double realTime) {
     if (Shown(win) || Shown(lose)) {
         if (inLevel_) towerReserve_ = towerReserveNext_;
         inLevel_ = false;
+        triedFrom_ = glm::vec2(1e9f); // input is off once a level ends: no swipe since then tells a thing
         Tap(Shown(win) ? Below(win, {"Next Button"}) : Below(lose, {"Retry Button"}));
         return true;
     }
-    if (PlayMenu()) return true;
+    if (PlayMenu()) {
+        triedFrom_ = glm::vec2(1e9f);
+        return true;
+    }
     SceneObject* level = Below(canvas, {"Level"});
     if (!Shown(level)) return true; // between scenes
     if (!inLevel_) {
         // A new level: what was learnt of the last one's map and plots is of no use.
         inLevel_ = true;
-        refused_.clear();
+        know_.Forget();
+        triedFrom_ = glm::vec2(1e9f);
         plots_.clear();
+        givenUp_.clear();
+        wantPlotPath_.clear();
         zombies_.clear();
+        baseHealth_ = -1;
+        baseHitAt_ = -1e9;
         towerReserveNext_ = 0;
+        know_.base = [] {
+            for (const auto& root : engine::Engine::Current().Scenes().ActiveScene().Roots())
+                if (root->name == "Player Base") {
+                    const glm::vec3 p = root->transform().Position();
+                    return glm::vec2(p.x, p.z);
+                }
+            return glm::vec2(0);
+        }();
     }
     LookAtMap();
     LookAtZombies(realTime);
+    LookAtBase(realTime);
     if (PlayMarket()) return true;
-    return OpenPlot();
+    return OpenPlot(realTime);
 }
 
 bool AutoPlayer::PlayMenu() {
@@ -252,8 +276,10 @@ bool AutoPlayer::PlayMarket() {
         unbought = !Shown(Below(plotRoot, {"Tower"}));
     if (unbought && plot.price > 0 && (towerReserveNext_ == 0 || plot.price < towerReserveNext_))
         towerReserveNext_ = plot.price;
-    // New towers first; a soldier rises once every plot has its tower.
-    if (Shown(buy) && !plot.max && (unbought || !otherUnbought) && Tap(buy)) return true;
+    // New towers first; a soldier rises once every plot has its tower, and only when the towers have
+    // not kept the base whole: coins kept go to upgrades, which last, while towers last one level.
+    const bool raise = !otherUnbought && baseHitAt_ > -1e9;
+    if (Shown(buy) && !plot.max && (unbought || raise) && Tap(buy)) return true;
     Tap(Below(dialog, {"Close Button"}));
     return true;
 }
@@ -270,15 +296,15 @@ std::vector<AutoPlayer::PlotView> AutoPlayer::Plots() const {
     return out;
 }
 
-bool AutoPlayer::OpenPlot() {
-    wantPlot_.reset();
+bool AutoPlayer::OpenPlot(double realTime) {
+    know_.wantPlot.reset();
     const auto plots = Plots();
     const bool anyUnbought =
         std::any_of(plots.begin(), plots.end(), [](const PlotView& p) { return p.unbought; });
     // New towers before soldier levels; the cheapest first, and a price not seen yet is looked at first.
     std::vector<std::pair<int, const PlotView*>> candidates;
     for (const PlotView& p : plots) {
-        if (p.unbought != anyUnbought) continue;
+        if (p.unbought != anyUnbought || (!p.unbought && baseHitAt_ <= -1e9)) continue;
         const auto known = plots_.find(p.path);
         const int price = known == plots_.end() ? -1 : known->second.price;
         if (known != plots_.end() && known->second.max) continue;
@@ -292,13 +318,45 @@ bool AutoPlayer::OpenPlot() {
         marketPlot_ = p->path;
         return true;
     }
-    // The plot to buy is not on the screen: the car goes there, and the camera with it.
-    if (!candidates.empty()) wantPlot_ = candidates.front().second->position;
+    // The plot to buy is not on the screen: the car goes there, and the camera with it, unless the car
+    // found no way there lately or has driven for it too long (a plot beyond a barrier).
+    for (const auto& [price, p] : candidates) {
+        if (const auto g = givenUp_.find(p->path); g != givenUp_.end() && g->second > realTime) continue;
+        if (p->path != wantPlotPath_) {
+            wantPlotPath_ = p->path;
+            wantSince_ = realTime;
+        } else if (realTime - wantSince_ > kPursueFor) {
+            givenUp_[p->path] = realTime + kGiveUpFor;
+            wantPlotPath_.clear();
+            continue;
+        }
+        know_.wantPlot = p->position;
+        return false;
+    }
+    wantPlotPath_.clear();
     return false;
 }
 
+void AutoPlayer::Knowledge::Refused(glm::vec2 at, glm::vec2 dir, double now) {
+    Closure& c = closed_[WayFrom(at, dir)];
+    c.times = std::min(c.times + 1, 5);
+    c.until = now + kRetryAfter * (1 << (c.times - 1));
+    ++version;
+}
+
+bool AutoPlayer::Knowledge::Closed(glm::vec2 at, glm::vec2 dir, double now) const {
+    const auto c = closed_.find(WayFrom(at, dir));
+    return c != closed_.end() && c->second.until > now;
+}
+
+void AutoPlayer::Knowledge::Forget() {
+    closed_.clear();
+    cache = {};
+    ++version;
+}
+
 void AutoPlayer::LookAtMap() {
-    blocks_.clear();
+    std::vector<Footprint> blocks;
     const int obstacle = engine::TemplateBuilder::LayerFromName("Obstacle");
     EachShown([&](SceneObject& o) {
         if (o.layer != obstacle) return;
@@ -313,8 +371,16 @@ void AutoPlayer::LookAtMap() {
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) extent[r] += std::abs(m[c][r]) * half[c];
         const glm::vec3 centre = t.Position() + m * box->center;
-        blocks_.push_back({{t.Position().x, t.Position().z}, {centre.x, centre.z}, {extent.x, extent.z}});
+        blocks.push_back({{t.Position().x, t.Position().z}, {centre.x, centre.z}, {extent.x, extent.z}});
     });
+    const bool same =
+        blocks.size() == know_.blocks.size() &&
+        std::equal(blocks.begin(), blocks.end(), know_.blocks.begin(), [](const auto& a, const auto& b) {
+            return a.centre == b.centre && a.box == b.box && a.half == b.half;
+        });
+    if (same) return;
+    know_.blocks = std::move(blocks);
+    ++know_.version;
 }
 
 void AutoPlayer::LookAtZombies(double realTime) {
@@ -332,43 +398,49 @@ void AutoPlayer::LookAtZombies(double realTime) {
     });
     bool still = !seen.empty();
     for (const auto& [object, z] : seen) still = still && glm::length(z.velocity) < 0.05f;
-    zombiesStill_ = still ? zombiesStill_ + (zombiesSeen_ >= 0 ? realTime - zombiesSeen_ : 0) : 0;
+    know_.zombiesStill = still ? know_.zombiesStill + (zombiesSeen_ >= 0 ? realTime - zombiesSeen_ : 0) : 0;
     zombies_ = std::move(seen);
     zombiesSeen_ = realTime;
+    know_.zombies.clear();
+    for (const auto& [object, z] : zombies_) know_.zombies.push_back(z);
 }
 
-glm::vec2 AutoPlayer::Base() const {
-    SceneObject* base = nullptr;
-    for (const auto& root : engine::Engine::Current().Scenes().ActiveScene().Roots())
-        if (!base && root->name == "Player Base") base = root.get();
-    if (!base) return {0, 0};
-    const glm::vec3 p = base->transform().Position();
-    return {p.x, p.z};
+void AutoPlayer::LookAtBase(double realTime) {
+    // The heads-up display's bar of the base's health, and the marker at the screen's edge that shows
+    // hits on the base while it is out of sight.
+    SceneObject* hud = Below(Canvas(), {"Level"});
+    const int health = NumberOn(Below(hud, {"Base Health", "Bar", "Value"}));
+    if (health >= 0 && baseHealth_ >= 0 && health < baseHealth_) baseHitAt_ = realTime;
+    if (health >= 0) baseHealth_ = health;
+    if (Shown(Below(hud, {"Base Hit Marker"}))) baseHitAt_ = realTime;
 }
 
-double AutoPlayer::SweepScore(glm::vec2 from, glm::vec2 to, double startIn) const {
-    const glm::vec2 base = Base();
+namespace {
+
+using Knowledge = AutoPlayer::Knowledge;
+
+double SweepScore(const Knowledge& k, glm::vec2 from, glm::vec2 to, double startIn) {
     const glm::vec2 path = to - from;
     const float length = glm::length(path);
     if (length < 0.5f) return 0;
     const glm::vec2 along = path / length;
     double score = 0;
-    for (const auto& [object, z] : zombies_) {
+    for (const AutoPlayer::Zombie& z : k.zombies) {
         // Where the zombie will be when the car passes it, walking on as it walks now.
         const float s = std::clamp(glm::dot(z.position - from, along), 0.0f, length);
-        const glm::vec2 then = z.position + z.velocity * static_cast<float>(startIn + s / carSpeed_);
+        const glm::vec2 then = z.position + z.velocity * static_cast<float>(startIn + s / k.carSpeed);
         const float at = std::clamp(glm::dot(then - from, along), 0.0f, length);
         if (glm::length(then - (from + along * at)) > kReach) continue;
-        score += 1 + 30 / (3 + glm::length(z.position - base));
+        score += 1 + 30 / (3 + glm::length(z.position - k.base));
     }
     return score;
 }
 
-template <class Moves> std::set<std::pair<int, int>> AutoPlayer::Homeward(const Moves& moves) const {
+template <class Moves> std::set<std::pair<int, int>> Homeward(const Knowledge& k, const Moves& moves) {
     // Every stop the car can reach from where it is, and the roads between them.
-    std::map<std::pair<int, int>, glm::vec2> stops{{Cell(car_), car_}};
+    std::map<std::pair<int, int>, glm::vec2> stops{{Cell(k.car), k.car}};
     std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> roads;
-    std::vector<glm::vec2> frontier{car_};
+    std::vector<glm::vec2> frontier{k.car};
     for (std::size_t i = 0; i < frontier.size() && stops.size() < 400; ++i) {
         const glm::vec2 from = frontier[i];
         for (const auto& [dir, stop] : moves(from)) {
@@ -379,116 +451,104 @@ template <class Moves> std::set<std::pair<int, int>> AutoPlayer::Homeward(const 
     // A stop is a trap when no road from it leads back to the base: the car would be caught there. The
     // base is reached at the road ends nearest it (the car may stand where no road ends, as at the
     // start); the free stops are those that lead there, walking the roads backwards.
-    const glm::vec2 base = Base();
     float nearest = std::numeric_limits<float>::max();
-    for (const auto& [from, to] : roads) nearest = std::min(nearest, glm::length(stops[to] - base));
+    for (const auto& [from, to] : roads) nearest = std::min(nearest, glm::length(stops[to] - k.base));
     std::set<std::pair<int, int>> free;
     for (const auto& [from, to] : roads)
-        if (glm::length(stops[to] - base) <= nearest + kNearBase) free.insert(to);
+        if (glm::length(stops[to] - k.base) <= nearest + kNearBase) free.insert(to);
     for (bool grew = true; grew;) {
         grew = false;
         for (const auto& [from, to] : roads)
             if (free.count(to) && free.insert(from).second) grew = true;
     }
-    if (!free.count(Cell(car_))) return {}; // caught already: anything goes
+    if (!free.count(Cell(k.car))) return {}; // caught already: anything goes
     return free;
 }
 
-void AutoPlayer::Drive() {
-    // No swipe while a tap is under way or the market is open (it keeps swipes from the car).
-    if (swipeFrames_ > 0 || framesSinceSwipe_ < kSwipeFrames + 4 || framesSinceTap_ < 3 || MarketOpen())
-        return;
-    // The last swipe from here did not move the car: this way is closed to it (the first level allows
-    // only forward and back).
-    if (glm::length(triedFrom_ - car_) < 0.01f) refused_.insert(WayFrom(car_, triedDir_));
-    triedFrom_ = glm::vec2(1e9f);
+} // namespace
 
+AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
+    Choice choice;
+    const glm::vec2 car = k.car;
     auto allMoves = [&](glm::vec2 from) {
         std::vector<std::pair<glm::vec2, glm::vec2>> out; // direction, stop
         for (glm::vec2 dir : kDirections) {
-            if (refused_.count(WayFrom(from, dir))) continue;
-            const glm::vec2 stop = StopFrom(from, dir, blocks_);
+            if (k.Closed(from, dir, now)) continue;
+            const glm::vec2 stop = StopFrom(from, dir, k.blocks);
             if (glm::length(stop - from) > 0.5f) out.push_back({dir, stop});
         }
         return out;
     };
     // Some roads are dead ends for the car: once there, no swipe brings it back to the base. Only stops
     // that lead back are driven to, unless the car is caught already or the only zombie left to get is
-    // in there. The map and the car's place change only between looks: worked out once a look.
-    if (freeSeen_ != lastThink_) {
-        free_ = Homeward(allMoves);
-        freeSeen_ = lastThink_;
+    // in there. Worked out again when the car or the map changed, or after a look's time.
+    if (k.cache.at != Cell(car) || k.cache.version != k.version || now - k.cache.when >= kThinkEvery) {
+        k.cache.free = Homeward(k, allMoves);
+        k.cache.at = Cell(car);
+        k.cache.version = k.version;
+        k.cache.when = now;
     }
+    const auto& free = k.cache.free;
     // Zombies that stand still far from the base (caught on the way) are got wherever they are.
-    bool anyRoad = free_.empty() || zombiesStill_ > kStillFor;
+    const bool anyRoad = free.empty() || k.zombiesStill > kStillFor;
+    float trapsUpTo =
+        anyRoad ? std::numeric_limits<float>::max() : -1; // stops this near the base may be traps
     auto moves = [&](glm::vec2 from) {
         auto out = allMoves(from);
-        if (!anyRoad) std::erase_if(out, [&](const auto& m) { return !free_.count(Cell(m.second)); });
+        std::erase_if(out, [&](const auto& m) {
+            return !free.count(Cell(m.second)) && glm::length(m.second - k.base) >= trapsUpTo;
+        });
         return out;
     };
-    const glm::vec2 base = Base();
-    glm::vec2 bestDir(0);
-    double best = 0;
-    // A tower to buy comes first while no zombie is near the base: it fights on while the car drives.
-    bool danger = false;
-    for (const auto& [object, z] : zombies_) danger = danger || glm::length(z.position - base) < kDanger;
-    if (!wantPlot_ || danger) {
+    // Defending the base comes first: a zombie near it, or hits seen on it (its bar falling, the marker
+    // at the screen's edge). Otherwise a tower to buy comes first: it fights on while the car drives.
+    bool danger = k.baseHit;
+    for (const Zombie& z : k.zombies) danger = danger || glm::length(z.position - k.base) < kDanger;
+    const bool forPlot = k.wantPlot && !danger;
+
+    auto sweep = [&] {
         // The move that, with the best move after it, runs over the most zombies, those near the base
         // counting most.
-        for (const auto& [dir1, stop1] : moves(car_)) {
-            const double first = SweepScore(car_, stop1, 0);
+        glm::vec2 bestDir(0);
+        double best = 0;
+        for (const auto& [dir1, stop1] : moves(car)) {
+            const double first = SweepScore(k, car, stop1, 0);
             double second = 0;
-            const double then = glm::length(stop1 - car_) / carSpeed_ + 0.2;
+            const double then = glm::length(stop1 - car) / k.carSpeed + 0.2;
             for (const auto& [dir2, stop2] : moves(stop1))
-                second = std::max(second, SweepScore(stop1, stop2, then));
-            const double score = first + 0.7 * second - 0.01 * glm::length(stop1 - car_);
+                second = std::max(second, SweepScore(k, stop1, stop2, then));
+            const double score = first + 0.7 * second - 0.01 * glm::length(stop1 - car);
             if (score > best) {
                 best = score;
                 bestDir = dir1;
             }
         }
-    }
-    if (best > 0) {
-        Swipe(bestDir);
-        return;
-    }
-    // Nothing in reach of two moves: toward a plot to buy that is off the screen, else the zombie
-    // nearest the base, or the base itself.
-    glm::vec2 goal = base;
-    if (wantPlot_) {
-        goal = *wantPlot_;
-    } else {
-        float nearest = std::numeric_limits<float>::max();
-        for (const auto& [object, z] : zombies_)
-            if (glm::length(z.position - base) < nearest) {
-                nearest = glm::length(z.position - base);
-                goal = z.position;
-            }
-    }
-    // How far the goal is from being well in view from a point: the camera looks ahead of the car, so
-    // what lies behind it leaves the screen sooner. A plot or a zombie counts when the road passes by
-    // it; the base, when the car ends there.
-    const bool passBy = goal != base;
-    auto away = [&](glm::vec2 from) {
-        const glm::vec2 d = goal - from;
-        return glm::length(glm::vec2(d.x, d.y < 0 ? d.y * 2 : d.y * 0.6f));
+        return bestDir;
     };
-    auto awayOnRoad = [&](glm::vec2 from, glm::vec2 to) {
-        if (!passBy) return away(to);
-        const float length = glm::length(to - from);
-        float least = away(to);
-        for (float s = 0; s < length; s += 1)
-            least = std::min(least, away(from + (to - from) * (s / length)));
-        return least;
-    };
-    auto seek = [&] {
+    // The first move of the shortest drive (at most a few moves) that brings `goal` well into view, or
+    // none. The camera looks ahead of the car, so what lies behind it leaves the screen sooner. A plot or
+    // a zombie counts when the road passes by it (`passBy`); the base, when the car ends there.
+    auto seek = [&](glm::vec2 goal, bool passBy) {
+        auto away = [&](glm::vec2 from) {
+            const glm::vec2 d = goal - from;
+            return glm::length(glm::vec2(d.x, d.y < 0 ? d.y * 2 : d.y * 0.6f));
+        };
+        auto awayOnRoad = [&](glm::vec2 from, glm::vec2 to) {
+            if (!passBy) return away(to);
+            const float length = glm::length(to - from);
+            float least = away(to);
+            for (float s = 0; s < length; s += 1)
+                least = std::min(least, away(from + (to - from) * (s / length)));
+            return least;
+        };
         struct Node {
             glm::vec2 at, firstDir;
             int depth;
         };
-        std::vector<Node> frontier{{car_, {0, 0}, 0}};
-        std::set<std::pair<int, int>> visited{Cell(car_)};
-        float closest = away(car_) - 0.5f; // only a clear gain is worth a move
+        glm::vec2 bestDir(0);
+        std::vector<Node> frontier{{car, {0, 0}, 0}};
+        std::set<std::pair<int, int>> visited{Cell(car)};
+        float closest = away(car) - 0.5f; // only a clear gain is worth a move
         for (std::size_t i = 0; i < frontier.size(); ++i) {
             const Node n = frontier[i];
             if (n.depth >= kLookAhead) continue;
@@ -502,13 +562,69 @@ void AutoPlayer::Drive() {
                 if (visited.insert(Cell(stop)).second) frontier.push_back({stop, first, n.depth + 1});
             }
         }
+        return bestDir;
     };
-    seek();
-    if (bestDir == glm::vec2(0) && !anyRoad && passBy && !wantPlot_ && !danger) {
-        anyRoad = true; // the zombie to get is where the car could be caught: go all the same
-        seek();
+
+    if (!forPlot) choice.dir = sweep();
+    if (choice.dir != glm::vec2(0)) return choice;
+    if (forPlot) {
+        choice.dir = seek(*k.wantPlot, true);
+        if (choice.dir != glm::vec2(0)) return choice;
+        // No drive of a few moves brings the plot nearer: it is given up, and the zombies come first.
+        choice.plotOutOfReach = true;
+        choice.dir = sweep();
+        if (choice.dir != glm::vec2(0)) return choice;
     }
-    if (bestDir != glm::vec2(0)) Swipe(bestDir);
+    // Nothing in reach of two moves: toward the zombie nearest the base, or the base itself. While the
+    // base is in danger the car goes home first: the zombies come to it there, and a zombie walking
+    // across open ground cannot be chased down from afar.
+    const Zombie* zombie = nullptr;
+    for (const Zombie& z : k.zombies)
+        if (!zombie || glm::length(z.position - k.base) < glm::length(zombie->position - k.base)) zombie = &z;
+    if (danger) choice.dir = seek(k.base, false);
+    if (choice.dir == glm::vec2(0)) choice.dir = seek(zombie ? zombie->position : k.base, zombie != nullptr);
+    if (choice.dir == glm::vec2(0) && !anyRoad && zombie && !danger) {
+        // The zombie to get is where the car could be caught: go all the same if it stands there. One
+        // that walks comes out to the base by itself: the car goes in for it, to a stop between it and
+        // the base, only while the base has not been hit in this level (once it has, the car keeps to
+        // roads that lead home), and never farther than it guards the base from.
+        if (glm::length(zombie->velocity) < 0.05f)
+            trapsUpTo = std::numeric_limits<float>::max();
+        else if (!k.baseHitBefore)
+            trapsUpTo = std::min(glm::length(zombie->position - k.base), kGuardFrom);
+        choice.dir = seek(zombie->position, true);
+    }
+    if (choice.dir == glm::vec2(0) && danger) {
+        // The base is being hit and no drive leads to what hits it: anywhere near the base rather than
+        // stand, as a new road gives a new view.
+        float nearest = std::numeric_limits<float>::max();
+        for (const auto& [dir, stop] : moves(car).empty() ? allMoves(car) : moves(car))
+            if (glm::length(stop - k.base) < nearest) {
+                nearest = glm::length(stop - k.base);
+                choice.dir = dir;
+            }
+    }
+    return choice;
+}
+
+void AutoPlayer::Drive(double realTime) {
+    // No swipe while a tap is under way or the market is open (it keeps swipes from the car).
+    if (swipeFrames_ > 0 || framesSinceSwipe_ < kSwipeFrames + 4 || framesSinceTap_ < 3 || MarketOpen())
+        return;
+    // The last swipe did not move the car: that way is closed to it for now. A tap since (a market
+    // opened and closed) makes it no fair trial.
+    if (glm::length(triedFrom_ - know_.car) < 0.01f && framesSinceTap_ > framesSinceSwipe_)
+        know_.Refused(know_.car, triedDir_, realTime);
+    triedFrom_ = glm::vec2(1e9f);
+    know_.baseHit = realTime - baseHitAt_ < kDefendFor;
+    know_.baseHitBefore = baseHitAt_ > -1e9;
+    const Choice choice = Decide(know_, realTime);
+    if (choice.plotOutOfReach && !wantPlotPath_.empty()) {
+        givenUp_[wantPlotPath_] = realTime + kGiveUpFor;
+        wantPlotPath_.clear();
+        know_.wantPlot.reset();
+    }
+    if (choice.dir != glm::vec2(0)) Swipe(choice.dir);
 }
 
 bool AutoPlayer::Tap(SceneObject* control) {
@@ -546,6 +662,6 @@ void AutoPlayer::Swipe(glm::vec2 dir) {
     engine::Input::FeedPointerDown(swipeAt_);
     swipeFrames_ = kSwipeFrames;
     framesSinceSwipe_ = 0;
-    triedFrom_ = car_;
+    triedFrom_ = know_.car;
     triedDir_ = dir;
 }

@@ -23,9 +23,13 @@ class SceneObject;
 //  - the menu: the cheapest upgrade the coins pay for while a tower's price stays in the purse (it
 //    remembers the first price a tower asked in the last level), then the start button;
 //  - play: an open tower market buys when its buy button shows (new towers before soldier levels) and
-//    is closed otherwise; a plot whose price the coins now cover is opened; and whenever the car
-//    stands, it is swiped along the road that sweeps the most zombies, those nearest the base counting
-//    most, looking two moves ahead, or else toward the zombie nearest the base.
+//    is closed otherwise; a plot whose price the coins now cover is opened, or driven to when it is off
+//    the screen (and given up for a while when no drive brings it nearer or the drive takes too long);
+//    and whenever the car stands, it is swiped along the road that sweeps the most zombies, those
+//    nearest the base counting most, looking two moves ahead, or else toward the zombie nearest the
+//    base. While the base is in danger (a zombie near it, its bar on the heads-up display falling, or
+//    the marker of hits out of sight showing) defending it comes before any plot, and the car never
+//    stands idle. A swipe that did not move the car closes that way only for a while.
 class AutoPlayer {
 public:
     // Once per frame, before the frame runs, with the coming frame's real time: decides and feeds input.
@@ -41,11 +45,57 @@ public:
     };
     static glm::vec2 StopFrom(glm::vec2 from, glm::vec2 dir, const std::vector<Footprint>& blocks);
 
-private:
     struct Zombie {
         glm::vec2 position{0};
         glm::vec2 velocity{0}; // world units per second, from its last two sightings
     };
+
+    // What the player knows of the level in play, as a person would: the map as seen, the car, the
+    // zombies, the base, whether the base is being hit, and the ways a swipe found closed. The drive is
+    // decided from this alone (Decide), so that it can be tried on small made-up maps.
+    struct Knowledge {
+        std::vector<Footprint> blocks; // walls, obstacles and barriers standing
+        glm::vec2 base{0};
+        glm::vec2 car{0};
+        float carSpeed = 12; // world units per second, as seen
+        std::vector<Zombie> zombies;
+        std::optional<glm::vec2> wantPlot; // a plot to buy that is off the screen
+        bool baseHit = false;              // the base lost health lately, or the hit marker shows
+        bool baseHitBefore = false;        // the base has lost health in this level
+        double zombiesStill = 0;           // seconds for which every zombie in sight has stood still
+
+        // A swipe that did not move the car closes that way for a while, longer each time it fails again
+        // (the first level allows forward and back only), and never for good: the failure may have been
+        // the moment's (input off after a win, a dialog), not the road's.
+        void Refused(glm::vec2 at, glm::vec2 dir, double now);
+        bool Closed(glm::vec2 at, glm::vec2 dir, double now) const;
+        void Forget(); // a new level
+
+        // Worked out by Decide and kept while the car stands at the same stop and the map is unchanged.
+        struct Cache {
+            std::set<std::pair<int, int>> free; // the stops from which the base can be reached again
+            std::pair<int, int> at{1 << 30, 0};
+            double when = -1;
+            int version = -1;
+        } cache;
+        int version = 0; // raised whenever the blocks or the closed ways change
+
+    private:
+        struct Closure {
+            double until = 0;
+            int times = 0;
+        };
+        std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, Closure> closed_;
+    };
+
+    // The swipe to make now (a zero direction: none), and whether the plot wanted is out of reach.
+    struct Choice {
+        glm::vec2 dir{0};
+        bool plotOutOfReach = false;
+    };
+    static Choice Decide(Knowledge& k, double now);
+
+private:
     struct Plot {
         int price = -1;   // the price the market last showed for it; -1 not seen yet
         bool max = false; // its soldier can rise no further
@@ -62,14 +112,11 @@ private:
     bool Think(double realTime);
     bool PlayMenu();
     bool PlayMarket();
-    bool OpenPlot();
-    void Drive();
-    template <class Moves> std::set<std::pair<int, int>> Homeward(const Moves& moves) const;
-
+    bool OpenPlot(double realTime);
+    void Drive(double realTime);
     void LookAtMap();
     void LookAtZombies(double realTime);
-    double SweepScore(glm::vec2 from, glm::vec2 to, double startIn) const;
-    glm::vec2 Base() const;
+    void LookAtBase(double realTime);
 
     bool Tap(engine::SceneObject* control);
     void Swipe(glm::vec2 dir);
@@ -82,28 +129,25 @@ private:
     int swipeFrames_ = 0;
     glm::vec2 swipeAt_{0}, swipeDrag_{0};
 
-    // The car: where it was last frame, whether it stands, and the swipe that did not move it.
-    glm::vec2 car_{0};
+    // The car: whether it stands, and the swipe not yet seen to move it.
     bool carStands_ = false;
     int standingFrames_ = 0;
     glm::vec2 triedFrom_{1e9f}, triedDir_{0};
     int framesSinceSwipe_ = 1000;
-    std::set<std::pair<std::pair<int, int>, std::pair<int, int>>>
-        refused_; // (cell, direction) that did not move
     int framesSinceTap_ = 1000;
-    float carSpeed_ = 12; // world units per second, as seen
 
-    std::vector<Footprint> blocks_;
-    std::set<std::pair<int, int>> free_; // the stops that are no trap for the car
-    double freeSeen_ = -1;
+    Knowledge know_;
     std::map<const engine::SceneObject*, Zombie> zombies_;
     double zombiesSeen_ = -1;
-    double zombiesStill_ = 0; // seconds for which every zombie in sight has stood still
+    int baseHealth_ = -1;     // the number on the heads-up display's base bar at the last look
+    double baseHitAt_ = -1e9; // when the base was last seen losing health
 
-    std::map<std::string, Plot> plots_; // by the plot's name
-    std::optional<glm::vec2> wantPlot_; // a plot to buy, off the screen
-    std::string marketPlot_;            // the plot whose market was opened last
-    int towerReserve_ = 0;              // the first price a tower asked in the last level
+    std::map<std::string, Plot> plots_;     // by the plot's name
+    std::string wantPlotPath_;              // the plot the car is driving to
+    double wantSince_ = 0;                  // since when
+    std::map<std::string, double> givenUp_; // plots found out of reach, and until when they are let be
+    std::string marketPlot_;                // the plot whose market was opened last
+    int towerReserve_ = 0;                  // the first price a tower asked in the last level
     int towerReserveNext_ = 0;
     bool inLevel_ = false;
 };

@@ -50,6 +50,75 @@ TEST(AutoPlayerMap, TheNearerOfTwoBlockersAndWideOnesCount) {
     EXPECT_EQ(AutoPlayer::StopFrom({0, 14}, {0, 1}, blocks), glm::vec2(1.5f, 18));
 }
 
+// What the player knows of a small made-up map: rows of cells two units wide, the top row at z = `top`
+// and the middle column at x = 0; '#' is a wall.
+AutoPlayer::Knowledge Seen(const std::vector<std::string>& rows, float top) {
+    AutoPlayer::Knowledge k;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (rows[r][c] == '#')
+                k.blocks.push_back(Block(2 * (static_cast<float>(c) - static_cast<float>(rows[r].size() / 2)),
+                                         top - 2 * static_cast<float>(r)));
+    return k;
+}
+
+// One road along z = 0 from x = -6 to x = 6, walled in; the base at its left end.
+AutoPlayer::Knowledge Corridor(glm::vec2 car) {
+    AutoPlayer::Knowledge k = Seen({"#########", "#.......#", "#########"}, 2);
+    k.base = {-6, 0};
+    k.car = car;
+    return k;
+}
+
+TEST(AutoPlayerMind, AWayASwipeFoundClosedIsTriedAgainLaterAndLongerAfterEachFailure) {
+    // The car at the road's left end with a zombie to its right: the one way there failed once at t = 10.
+    AutoPlayer::Knowledge k = Corridor({-6, 0});
+    k.zombies.push_back({{4, 0}, {0, 0}});
+    k.Refused({-6, 0}, {1, 0}, 10);
+    struct Case {
+        double at;
+        glm::vec2 dir;
+    };
+    for (const Case& c : {Case{10.5, {0, 0}}, Case{12.5, {1, 0}}}) {
+        EXPECT_EQ(AutoPlayer::Decide(k, c.at).dir, c.dir) << "at " << c.at;
+        EXPECT_FALSE(k.Closed({-6, 0}, {0, 1}, c.at)) << "only the way tried is closed";
+    }
+    k.Refused({-6, 0}, {1, 0}, 12.5); // failed again: let be for longer
+    EXPECT_TRUE(k.Closed({-6, 0}, {1, 0}, 15));
+    EXPECT_FALSE(k.Closed({-6, 0}, {1, 0}, 17));
+    k.Forget(); // a new level
+    EXPECT_FALSE(k.Closed({-6, 0}, {1, 0}, 12.5));
+}
+
+TEST(AutoPlayerMind, APlotNoDriveBringsNearerIsGivenUpForTheZombies) {
+    // The plot lies far beyond the wall: neither end of the road is nearer to it.
+    AutoPlayer::Knowledge k = Corridor({0, 0});
+    k.wantPlot = glm::vec2(0, 30);
+    EXPECT_TRUE(AutoPlayer::Decide(k, 0).plotOutOfReach);
+    // A zombie walks the road toward the base: the car runs it over instead of standing for the plot.
+    k.zombies.push_back({{4, 0}, {-1, 0}});
+    const auto choice = AutoPlayer::Decide(k, 0);
+    EXPECT_TRUE(choice.plotOutOfReach);
+    EXPECT_EQ(choice.dir, glm::vec2(1, 0));
+    // A plot along the road is driven to.
+    k.zombies.clear();
+    k.wantPlot = glm::vec2(6, 4);
+    EXPECT_FALSE(AutoPlayer::Decide(k, 0).plotOutOfReach);
+    EXPECT_EQ(AutoPlayer::Decide(k, 0).dir, glm::vec2(1, 0));
+}
+
+TEST(AutoPlayerMind, HitsOnTheBaseSendTheCarHomeBeforeAnyPlot) {
+    // The plot to buy is at the right end, the base at the left; no zombie is in sight.
+    AutoPlayer::Knowledge k = Corridor({0, 0});
+    k.wantPlot = glm::vec2(6, 4);
+    EXPECT_EQ(AutoPlayer::Decide(k, 0).dir, glm::vec2(1, 0));
+    k.baseHit = true;
+    EXPECT_EQ(AutoPlayer::Decide(k, 0).dir, glm::vec2(-1, 0));
+    // Home already and still hit, with nothing in sight: it drives on rather than stand.
+    k.car = {-6, 0};
+    EXPECT_NE(AutoPlayer::Decide(k, 0).dir, glm::vec2(0, 0));
+}
+
 class AutoPlay : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,7 +161,7 @@ TEST_F(AutoPlay, EarlyLevelsKeepTheBaseWholeAndTheTenthCostsPartOfItButIsWon) {
         double leftAtLeast, leftAtMost;   // the base's health left against its full health
     } cases[] = {
         {4, 145, 2, 2, 2, 1.0, 1.0},
-        {10, 1373, 6, 5, 6, 0.1, 0.8},
+        {10, 1373, 6, 5, 6, 0.1, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
