@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -204,6 +205,13 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// Processor time of the whole process, every thread (the software renderer's own included), in ms.
+double ProcessMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // Arguments: the GL (0 desktop core, 1 ES) and the samples of multisampling.
 void BM_DrawTypicalFrame(benchmark::State& state) {
     engine::Log::SetSink([](engine::LogLevel, const std::string&) {});
@@ -258,16 +266,21 @@ void BM_DrawTypicalFrame(benchmark::State& state) {
         }
         using Clock = std::chrono::steady_clock;
         Clock::duration game{}, reference{};
+        double gameWork = 0, referenceWork = 0;
         std::uint64_t allocations = 0;
         for (auto _ : state) {
+            const double workStart = ProcessMilliseconds();
             const auto start = Clock::now();
             const std::uint64_t before = bench::AllocationCount();
             renderer->Capture(image, error);
             allocations += bench::AllocationCount() - before;
             benchmark::DoNotOptimize(image.rgba.data());
             const auto drawn = Clock::now();
+            const double workDrawn = ProcessMilliseconds();
             bare.Draw();
             const auto bareDrawn = Clock::now();
+            referenceWork += ProcessMilliseconds() - workDrawn;
+            gameWork += workDrawn - workStart;
             game += drawn - start;
             reference += bareDrawn - drawn;
             state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
@@ -276,7 +289,13 @@ void BM_DrawTypicalFrame(benchmark::State& state) {
         state.counters["frame_ms"] = Milliseconds(game) / kMeasuredFrames;
         state.counters["bare_ms"] = Milliseconds(reference) / kMeasuredFrames;
         state.counters["ratio"] = Milliseconds(game) / std::max(Milliseconds(reference), 1e-9);
+        // The processor time every thread spent on each (the renderer's threads draw in parallel, so
+        // on a busy machine this is what the frame asks of it).
+        state.counters["work_ms"] = gameWork / kMeasuredFrames;
+        state.counters["bare_work_ms"] = referenceWork / kMeasuredFrames;
+        state.counters["work_ratio"] = gameWork / std::max(referenceWork, 1e-9);
         state.counters["draw_calls"] = frame.drawCalls;
+        state.counters["kept_texts"] = frame.keptTexts;
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / kMeasuredFrames;
         state.counters["meshes"] = frame.meshes;
         state.counters["triangles"] = static_cast<double>(frame.triangles);

@@ -45,7 +45,7 @@ namespace {
 std::uint64_t lastDrawerNumber = 0;
 }
 
-CanvasDrawer::CanvasDrawer(SpriteBatch& batch) : batch_(batch), number_(++lastDrawerNumber) {}
+CanvasDrawer::CanvasDrawer(SpriteBatch& batch) : batch_(batch), number_(++lastDrawerNumber), texts_(batch) {}
 
 CanvasDrawer::~CanvasDrawer() {
     for (auto& [name, texture] : sprites_)
@@ -273,6 +273,11 @@ void CanvasDrawer::DrawText(Text& text, const Rect& rect, const glm::mat4& toWor
                           false});
     }
 
+    // Every copy's quads, bottom first, as the batch draws them.
+    std::vector<BatchVertex>& vertices = textVertices_;
+    std::vector<SpriteBatch::Piece>& pieces = textPieces_;
+    vertices.clear();
+    pieces.clear();
     for (const Copy& copy : copies) {
         const Color color = CopyColor(copy, text.color);
         if (color.a <= 0) continue;
@@ -282,9 +287,25 @@ void CanvasDrawer::DrawText(Text& text, const Rect& rect, const glm::mat4& toWor
                                             Vertex(toWorld, {hi.x, lo.y}, {q.uvMax.x, q.uvMax.y}, color),
                                             Vertex(toWorld, hi, {q.uvMax.x, q.uvMin.y}, color),
                                             Vertex(toWorld, {lo.x, hi.y}, {q.uvMin.x, q.uvMin.y}, color)};
-            batch_.Quad(corners, q.texture,
-                        q.glyph ? SpriteBatch::Look::Distance : SpriteBatch::Look::Picture);
+            const auto look = q.glyph ? SpriteBatch::Look::Distance : SpriteBatch::Look::Picture;
+            if (pieces.empty() || pieces.back().texture != q.texture || pieces.back().look != look)
+                pieces.push_back({q.texture, look, 0});
+            pieces.back().vertices += 6;
+            vertices.insert(vertices.end(),
+                            {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
         }
+    }
+    BatchVertex shown[4];
+    if (texts_.Find(&text, vertices, pieces, batch_.Projection(), shown)) {
+        batch_.Quad(shown, texts_.Texture(), SpriteBatch::Look::Premultiplied);
+        return;
+    }
+    int first = 0;
+    for (const SpriteBatch::Piece& piece : pieces) {
+        batch_.Add(std::span(vertices).subspan(static_cast<std::size_t>(first),
+                                               static_cast<std::size_t>(piece.vertices)),
+                   piece.texture, piece.look);
+        first += piece.vertices;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/core/VectorMath.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/SpriteBatch.h"
+#include "engine/render/TextCache.h"
 
 namespace engine {
 
@@ -36,6 +37,12 @@ public:
     // their own are left to their own entry. The batch must have begun with the projection that turns
     // the canvas's world space into the picture.
     void DrawEntry(Canvas& entry);
+    // A new frame, drawn into `viewport` (framebuffer pixels) of its target.
+    void BeginFrame(const PixelRect& viewport) { texts_.BeginFrame(viewport); }
+    // Draws the texts' pictures that the entries drawn since the batch began need; before the batch
+    // draws them.
+    void DrawPendingTexts() { texts_.DrawPending(); }
+    const TextCache& Texts() const { return texts_; }
 
     // The texture of a sprite resource, read on first use; 0 when it cannot be read (said once per name).
     unsigned SpriteTexture(const std::string& name);
@@ -85,6 +92,9 @@ private:
         bool glyph; // a glyph's distance picture; else a plain bar (the caret)
     };
     std::vector<GlyphQuad> quads_; // reused from text to text
+    std::vector<BatchVertex> textVertices_;
+    std::vector<SpriteBatch::Piece> textPieces_;
+    TextCache texts_;
     std::vector<Copy> copies_;
     std::vector<glm::vec2> polygon_; // reused from image to image
     std::u32string line_;            // reused from line to line

@@ -148,7 +148,7 @@ std::string GLRenderer::FrameCounts::Describe() const {
     return std::to_string(drawCalls) + " draw calls, " + std::to_string(meshes) + " mesh parts, " +
            std::to_string(triangles) + " triangles, " + std::to_string(outlines) + " outlined parts, " +
            std::to_string(particles) + " particles, " + std::to_string(interfaceTriangles) +
-           " interface triangles";
+           " interface triangles, " + std::to_string(keptTexts) + " kept texts";
 }
 
 std::unique_ptr<GLRenderer> GLRenderer::Create(std::string& error) {
@@ -218,6 +218,7 @@ const GLRenderer::GpuMesh& GLRenderer::Upload(const std::shared_ptr<const Mesh>&
 void GLRenderer::DrawFrame(unsigned framebuffer, glm::ivec2 targetSize, const PixelRect& picture) {
     counts_ = {};
     const long long batchCalls = batch_.DrawCalls();
+    const long long keptTexts = canvas_->Texts().Hits();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, targetSize.x, targetSize.y);
@@ -239,6 +240,7 @@ void GLRenderer::DrawFrame(unsigned framebuffer, glm::ivec2 targetSize, const Pi
     glEnable(GL_SCISSOR_TEST);
     glScissor(picture.x, picture.y, picture.width, picture.height);
 
+    canvas_->BeginFrame(picture);
     // Positions moved during the frame (a coin flying to the counter) are laid out again first.
     LayoutAllCanvases();
     // This frame's canvases and cameras, copied into lists the renderer keeps from frame to frame.
@@ -285,6 +287,7 @@ void GLRenderer::DrawFrame(unsigned framebuffer, glm::ivec2 targetSize, const Pi
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     counts_.drawCalls += static_cast<int>(batch_.DrawCalls() - batchCalls);
+    counts_.keptTexts = static_cast<int>(canvas_->Texts().Hits() - keptTexts);
 }
 
 void GLRenderer::DrawCamera(Camera& camera, const Target& target) {
@@ -567,6 +570,7 @@ void GLRenderer::DrawCanvasEntries(const std::vector<Canvas*>& entries, const gl
     batch_.ClearCount();
     batch_.Begin(projection);
     for (Canvas* e : entries) canvas_->DrawEntry(*e);
+    canvas_->DrawPendingTexts();
     batch_.End();
     counts_.interfaceTriangles += batch_.Triangles();
 }

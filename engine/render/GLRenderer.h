@@ -50,10 +50,11 @@ public:
         int outlines = 0;
         int particles = 0;
         long long interfaceTriangles = 0;
+        int keptTexts = 0; // texts shown from their kept pictures (TextCache)
         int drawCalls = 0; // every call that drew: meshes, outlines, particles and the interface
 
         // "24 draw calls, 244 mesh parts, 3104 triangles, 0 outlines, 0 particles, 412 interface
-        // triangles", for the log.
+        // triangles, 5 kept texts", for the log.
         std::string Describe() const;
     };
 

@@ -125,14 +125,16 @@ void SpriteBatch::Begin(const glm::mat4& projection) {
 
 void SpriteBatch::Use(unsigned texture, Look look) {
     Program program = look == Look::Distance ? kDistance : kPicture;
+    const bool premultiplied = look == Look::Premultiplied;
     // The white pixel tints nothing: reading it is left out.
-    if (texture == 0 || texture == white_) {
+    if (texture == 0 || (texture == white_ && !premultiplied)) {
         texture = white_;
         program = kPlain;
     }
     const int count = static_cast<int>(vertices_.size());
-    if (stretches_.empty() || stretches_.back().texture != texture || stretches_.back().program != program)
-        stretches_.push_back({texture, program, count, 0});
+    if (stretches_.empty() || stretches_.back().texture != texture || stretches_.back().program != program ||
+        stretches_.back().premultiplied != premultiplied)
+        stretches_.push_back({texture, program, premultiplied, count, 0});
 }
 
 void SpriteBatch::Triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, unsigned texture,
@@ -144,10 +146,39 @@ void SpriteBatch::Triangle(const BatchVertex& a, const BatchVertex& b, const Bat
     stretches_.back().count += 3;
 }
 
+void SpriteBatch::Add(std::span<const BatchVertex> vertices, unsigned texture, Look look) {
+    if (vertices.empty()) return;
+    Use(texture, look);
+    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+    stretches_.back().count += static_cast<int>(vertices.size());
+}
+
 void SpriteBatch::Quad(const BatchVertex (&q)[4], unsigned texture, Look look) {
     Use(texture, look);
     vertices_.insert(vertices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
     stretches_.back().count += 6;
+}
+
+void SpriteBatch::Draw(const Stretch& s, const glm::mat4& projection, std::uint64_t projectionId, int& used,
+                       bool& premultiplied) {
+    if (s.count == 0) return;
+    auto& p = programs_[s.program];
+    if (s.program != used) {
+        p.program.Use();
+        used = s.program;
+    }
+    if (p.projectionSet != projectionId) {
+        glUniformMatrix4fv(p.projectionAt, 1, GL_FALSE, glm::value_ptr(projection));
+        p.projectionSet = projectionId;
+    }
+    if (s.premultiplied != premultiplied) {
+        premultiplied = s.premultiplied;
+        glBlendFuncSeparate(premultiplied ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                            GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glBindTexture(GL_TEXTURE_2D, s.texture);
+    glDrawArrays(GL_TRIANGLES, s.first, s.count);
+    ++drawCalls_;
 }
 
 void SpriteBatch::End() {
@@ -165,25 +196,46 @@ void SpriteBatch::End() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
     glActiveTexture(GL_TEXTURE0);
     int used = -1;
-    for (const Stretch& s : stretches_) {
-        if (s.count == 0) continue;
-        auto& p = programs_[s.program];
-        if (s.program != used) {
-            p.program.Use();
-            used = s.program;
-        }
-        if (p.projectionSet != begun_) {
-            glUniformMatrix4fv(p.projectionAt, 1, GL_FALSE, glm::value_ptr(projection_));
-            p.projectionSet = begun_;
-        }
-        glBindTexture(GL_TEXTURE_2D, s.texture);
-        glDrawArrays(GL_TRIANGLES, s.first, s.count);
-        ++drawCalls_;
-    }
+    bool premultiplied = false; // the caller's blending: colours times their alpha
+    for (const Stretch& s : stretches_) Draw(s, projection_, begun_, used, premultiplied);
+    if (premultiplied)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(0);
     triangles_ += static_cast<long long>(vertices_.size() / 3);
     vertices_.clear();
     stretches_.clear();
+}
+
+void SpriteBatch::DrawNow(std::span<const BatchVertex> vertices, std::span<const Piece> pieces,
+                          const glm::mat4& projection) {
+    if (vertices.empty()) return;
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (vertices.size() > capacity_) capacity_ = std::max(vertices.size(), capacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(BatchVertex)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data());
+    glActiveTexture(GL_TEXTURE0);
+    // A projection of its own: every program takes it, and the run's again when it draws.
+    const std::uint64_t id = ~begun_;
+    int used = -1, first = 0;
+    bool premultiplied = false;
+    for (const Piece& piece : pieces) {
+        Stretch s{piece.texture, piece.look == Look::Distance ? kDistance : kPicture,
+                  piece.look == Look::Premultiplied, first, piece.vertices};
+        if (s.texture == 0 || (s.texture == white_ && !s.premultiplied)) {
+            s.texture = white_;
+            s.program = kPlain;
+        }
+        Draw(s, projection, id, used, premultiplied);
+        first += piece.vertices;
+    }
+    if (premultiplied)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (auto& p : programs_)
+        if (p.projectionSet == id) p.projectionSet = 0;
+    glBindVertexArray(0);
+    triangles_ += static_cast<long long>(vertices.size() / 3);
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,17 @@ struct BatchVertex {
 
 class SpriteBatch {
 public:
-    // How a texture is read: as colours, or as a glyph's distance picture (the colour's alpha follows
-    // the glyph's outline, sharp at any size).
-    enum class Look { Picture, Distance };
+    // How a texture is read: as colours, as a glyph's distance picture (the colour's alpha follows
+    // the glyph's outline, sharp at any size), or as colours already multiplied by their alpha (a
+    // picture drawn by the batch into a transparent texture, which blends over the target as its
+    // triangles would have).
+    enum class Look { Picture, Distance, Premultiplied };
+    // Consecutive triangles of one texture and look.
+    struct Piece {
+        unsigned texture;
+        Look look;
+        int vertices;
+    };
 
     // Needs a current GL context; false with the reason when the shaders cannot be made.
     bool Create(std::string& error);
@@ -38,9 +47,17 @@ public:
                   Look look = Look::Picture);
     // A quad of corners in order around it (lower left, lower right, upper right, upper left).
     void Quad(const BatchVertex (&corners)[4], unsigned texture, Look look = Look::Picture);
+    // Triangles, three vertices each.
+    void Add(std::span<const BatchVertex> vertices, unsigned texture, Look look = Look::Picture);
+    // The projection of the run being gathered.
+    const glm::mat4& Projection() const { return projection_; }
     // Draws what was added since Begin: every triangle of the run in one upload, one call per stretch
     // of the same texture and look.
     void End();
+    // Draws these triangles at once (pieces in order, over consecutive vertices) through `projection`,
+    // into whatever target is bound, leaving the run being gathered as it is.
+    void DrawNow(std::span<const BatchVertex> vertices, std::span<const Piece> pieces,
+                 const glm::mat4& projection);
 
     // A white pixel, and a soft round spot for particles.
     unsigned WhiteTexture() const { return white_; }
@@ -58,9 +75,12 @@ private:
     struct Stretch {
         unsigned texture;
         Program program;
+        bool premultiplied;
         int first, count;
     };
     void Use(unsigned texture, Look look);
+    void Draw(const Stretch& s, const glm::mat4& projection, std::uint64_t projectionId, int& used,
+              bool& premultiplied);
 
     struct {
         ShaderProgram program;

@@ -1,6 +1,9 @@
 // The interface as the OpenGL backend draws it: images with fills and sprites, texts placed by their
 // alignment with their effects, canvases in sort order over the world, and world-space canvases.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +222,68 @@ TEST_F(CanvasDrawing, AShadowIsDrawnOffsetBelowTheText) {
     ASSERT_TRUE(white.Any() && blue.Any());
     EXPECT_NEAR(blue.max.x - white.max.x, 8, 2);
     EXPECT_NEAR(blue.min.y - white.min.y, -8, 2);
+}
+
+// The largest difference of one colour channel between two pictures of the same size, in 1/255.
+int LargestDifference(const PixelImage& a, const PixelImage& b) {
+    if (a.rgba.size() != b.rgba.size()) return 255;
+    int largest = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i)
+        largest = std::max(largest, std::abs(a.rgba[i] - b.rgba[i]));
+    return largest;
+}
+
+TEST_F(CanvasDrawing, ATextDrawnAlikeAgainIsShownFromItsKeptPictureAndDrawnAfreshWhenItChanges) {
+    MakeCamera("Camera", kBlue);
+    MakeMesh("Box", "Box", {0, 0, 5}, glm::vec3(2), kWhite);
+    SceneObject& canvas = MakeCanvas("Canvas");
+    MakeImage(canvas, "Panel", {20, 100}, {140, 120}, {1, 0, 0, 0.5f});
+    auto& text = MakeBox(canvas, "Label", {10.25f, 10}, {160, 300}).AddComponent<Text>();
+    text.text = "Hg 42";
+    text.fontSize = 44;
+    text.color = {1, 1, 0.5f, 0.9f};
+    text.alignment = TextAnchor::MiddleCenter;
+    auto& shadow = text.sceneObject().AddComponent<Shadow>();
+    shadow.effectColor = {0, 0, 0, 0.5f};
+    shadow.effectDistance = {3, -3};
+    auto& outline = text.sceneObject().AddComponent<Outline>();
+    outline.effectColor = kGreen;
+    outline.effectDistance = {1.5f, 1.5f};
+
+    // Drawn as glyphs the first time; the same again, from the kept picture, pixel for pixel but for
+    // rounding.
+    const PixelImage glyphs = Draw();
+    EXPECT_EQ(renderer->LastFrame().keptTexts, 0);
+    for (int frame = 0; frame < 2; ++frame) {
+        const PixelImage kept = Draw();
+        EXPECT_EQ(renderer->LastFrame().keptTexts, 1) << "frame " << frame;
+        EXPECT_LE(LargestDifference(glyphs, kept), 3) << "frame " << frame;
+    }
+
+    // Whatever changes how it looks is drawn afresh, as glyphs, and kept again from then on.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"text", [&] { text.text = "Hg 43"; }},
+        {"colour", [&] { text.color.a = 0.6f; }},
+        {"effect",
+         [&] {
+             shadow.effectDistance = {4, -3};
+         }},
+        {"place, by a quarter of a pixel",
+         [&] { text.GetComponent<RectTransform>()->anchoredPosition.x += 0.25f; }},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        const PixelImage changed = Draw();
+        EXPECT_EQ(renderer->LastFrame().keptTexts, 0) << c.what;
+        EXPECT_GT(LargestDifference(glyphs, changed), 3) << c.what << ": the change shows";
+        const PixelImage kept = Draw();
+        EXPECT_EQ(renderer->LastFrame().keptTexts, 1) << c.what;
+        EXPECT_LE(LargestDifference(changed, kept), 3) << c.what;
+    }
 }
 
 TEST_F(CanvasDrawing, OverlayCanvasesCoverTheWorldInSortOrder) {

@@ -1,0 +1,207 @@
+#include "engine/render/TextCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/matrix.hpp>
+
+#include "engine/render/GLApi.h"
+
+namespace engine {
+namespace {
+
+bool SameVertices(std::span<const BatchVertex> a, const std::vector<BatchVertex>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size_bytes()) == 0);
+}
+
+bool SamePieces(std::span<const SpriteBatch::Piece> a, const std::vector<SpriteBatch::Piece>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].texture != b[i].texture || a[i].look != b[i].look || a[i].vertices != b[i].vertices)
+            return false;
+    return true;
+}
+
+// An orthographic projection (the screen's interface): no perspective, so pixels map to pixels.
+bool Flat(const glm::mat4& p) {
+    return p[0][3] == 0 && p[1][3] == 0 && p[2][3] == 0 && p[3][3] == 1;
+}
+
+} // namespace
+
+TextCache::~TextCache() {
+    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+    if (texture_) glDeleteTextures(1, &texture_);
+}
+
+void TextCache::BeginFrame(const PixelRect& viewport) {
+    ++frame_;
+    viewport_ = viewport;
+    pending_.clear();
+    if (emptyNext_) {
+        emptyNext_ = false;
+        ++generation_;
+        shelfX_ = shelfY_ = shelfHeight_ = 0;
+    }
+    if (frame_ % kForget == 0)
+        std::erase_if(entries_, [&](const auto& e) { return e.second.seen + kForget < frame_; });
+}
+
+bool TextCache::MakeTexture() {
+    if (texture_) return true;
+    if (failed_) return false;
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Read pixel for pixel: the picture is aligned with the target's pixels.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    if (complete) return true;
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteTextures(1, &texture_);
+    framebuffer_ = texture_ = 0;
+    failed_ = true;
+    return false;
+}
+
+bool TextCache::Place(Entry& e) {
+    // Pictures start on even pixels, as their targets do: the glyphs' edges are worked out over
+    // pairs of pixels, which must pair up alike.
+    const int w = (e.target.width + 1) & ~1, h = (e.target.height + 1) & ~1;
+    if (w > kSide || h > kSide) return false;
+    {
+        if (shelfX_ + w > kSide) {
+            shelfY_ += shelfHeight_;
+            shelfX_ = shelfHeight_ = 0;
+        }
+        if (shelfY_ + h <= kSide) {
+            e.atX = shelfX_;
+            e.atY = shelfY_;
+            shelfX_ += w;
+            shelfHeight_ = std::max(shelfHeight_, h);
+            e.placedIn = generation_;
+            return true;
+        }
+        // Full: the pictures shown in this frame stay until it is drawn; the next frame starts with
+        // an empty texture, and the texts still shown are drawn into it again as they come.
+        emptyNext_ = true;
+        return false;
+    }
+    return false;
+}
+
+bool TextCache::Find(const void* owner, std::span<const BatchVertex> vertices,
+                     std::span<const SpriteBatch::Piece> pieces, const glm::mat4& projection,
+                     BatchVertex (&quad)[4]) {
+    if (vertices.empty() || !Flat(projection) || viewport_.width <= 0 || viewport_.height <= 0) return false;
+    Entry& e = entries_[owner];
+    const bool again = e.seen == frame_;
+    e.seen = frame_;
+    if (e.same > 0 && e.projection == projection && e.viewport == viewport_ && SamePieces(pieces, e.pieces) &&
+        SameVertices(vertices, e.vertices)) {
+        if (!again) ++e.same;
+    } else if (again) {
+        // Drawn twice in one frame, otherwise: what the first drawing showed stays as it is.
+        return false;
+    } else {
+        e.vertices.assign(vertices.begin(), vertices.end());
+        e.pieces.assign(pieces.begin(), pieces.end());
+        e.projection = projection;
+        e.viewport = viewport_;
+        e.same = 1;
+        e.placedIn = 0;
+    }
+    if (e.same < 2 || !MakeTexture()) return false;
+
+    if (e.placedIn != generation_) {
+        // The framebuffer pixels the triangles touch, and one more around them.
+        glm::vec2 lo(1e30f), hi(-1e30f);
+        const glm::vec2 origin(viewport_.x, viewport_.y), size(viewport_.width, viewport_.height);
+        for (const BatchVertex& v : vertices) {
+            const glm::vec4 clip = projection * glm::vec4(v.position, 1.0f);
+            const glm::vec2 pixel = origin + (glm::vec2(clip) + 1.0f) * 0.5f * size;
+            lo = glm::min(lo, pixel);
+            hi = glm::max(hi, pixel);
+        }
+        if (!(hi.x - lo.x < kSide && hi.y - lo.y < kSide)) return false;
+        int x0 = static_cast<int>(std::floor(lo.x)) - 1, y0 = static_cast<int>(std::floor(lo.y)) - 1;
+        x0 -= x0 & 1;
+        y0 -= y0 & 1;
+        e.target = {x0, y0, static_cast<int>(std::ceil(hi.x)) + 1 - x0,
+                    static_cast<int>(std::ceil(hi.y)) + 1 - y0};
+        if (!Place(e)) return false;
+        pending_.push_back(&e);
+    }
+
+    // The rectangle over the target's pixels, in the batch's space, reading the picture's texels.
+    const glm::mat4 back = glm::inverse(projection);
+    const float z = (projection * glm::vec4(vertices[0].position, 1.0f)).z;
+    auto corner = [&](int dx, int dy) {
+        const glm::vec2 pixel(e.target.x + dx, e.target.y + dy);
+        const glm::vec2 ndc = (pixel - glm::vec2(viewport_.x, viewport_.y)) /
+                                  glm::vec2(viewport_.width, viewport_.height) * 2.0f -
+                              1.0f;
+        const glm::vec2 uv = glm::vec2(e.atX + dx, e.atY + dy) / static_cast<float>(kSide);
+        return BatchVertex{glm::vec3(back * glm::vec4(ndc, z, 1.0f)), uv, glm::vec4(1.0f)};
+    };
+    quad[0] = corner(0, 0);
+    quad[1] = corner(e.target.width, 0);
+    quad[2] = corner(e.target.width, e.target.height);
+    quad[3] = corner(0, e.target.height);
+    ++hits_;
+    return true;
+}
+
+void TextCache::DrawPending() {
+    if (pending_.empty()) return;
+    GLint bound = 0, viewport[4], scissor[4];
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+    GLfloat clearColor[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, kSide, kSide);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    for (const Entry* e : pending_) {
+        if (e->placedIn != generation_) continue;
+        glScissor(e->atX, e->atY, e->target.width, e->target.height);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // The target's pixels moved onto the picture's: framebuffer pixel p lands on texel
+        // p - target corner + picture corner.
+        const glm::vec2 shift(e->atX - e->target.x, e->atY - e->target.y);
+        const glm::vec2 scale = glm::vec2(viewport_.width, viewport_.height) / static_cast<float>(kSide);
+        const glm::vec2 offset = (2.0f * (glm::vec2(viewport_.x, viewport_.y) + shift) +
+                                  glm::vec2(viewport_.width, viewport_.height)) /
+                                     static_cast<float>(kSide) -
+                                 1.0f;
+        glm::mat4 toPicture(1.0f);
+        toPicture[0][0] = scale.x;
+        toPicture[1][1] = scale.y;
+        toPicture[3][0] = offset.x;
+        toPicture[3][1] = offset.y;
+        batch_.DrawNow(e->vertices, e->pieces, toPicture * e->projection);
+    }
+    pending_.clear();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    if (!scissored) glDisable(GL_SCISSOR_TEST);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+}
+
+} // namespace engine
