@@ -90,16 +90,6 @@ SceneObject* Canvas() {
     return engine::EventSystem::FindObject("Canvas");
 }
 
-void Collect(SceneObject& o, const std::function<void(SceneObject&)>& visit) {
-    if (!o.ActiveInHierarchy()) return;
-    visit(o);
-    for (const auto& child : o.Children()) Collect(*child, visit);
-}
-
-void EachShown(const std::function<void(SceneObject&)>& visit) {
-    for (const auto& root : engine::Engine::Current().Scenes().ActiveScene().Roots()) Collect(*root, visit);
-}
-
 // The first shown object at or below `o`, in the order EachShown visits them, that `match` accepts.
 template <class Match> SceneObject* FirstShown(SceneObject& o, const Match& match) {
     if (!o.ActiveInHierarchy()) return nullptr;
@@ -125,8 +115,14 @@ Way WayFrom(glm::vec2 p, glm::vec2 dir) {
     return {Cell(p), {static_cast<int>(dir.x), static_cast<int>(dir.y)}};
 }
 
-bool MarketOpen() {
-    return Shown(Below(Canvas(), {"Tower Market", "Dialog"}));
+// Every object at or below `o`, shown or not, in the order of a walk down the hierarchy.
+void EachBelow(SceneObject& o, const std::function<void(SceneObject&)>& visit) {
+    visit(o);
+    for (const auto& child : o.Children()) EachBelow(*child, visit);
+}
+
+void EachInScene(const std::function<void(SceneObject&)>& visit) {
+    for (const auto& root : engine::Engine::Current().Scenes().ActiveScene().Roots()) EachBelow(*root, visit);
 }
 
 } // namespace
@@ -149,9 +145,15 @@ glm::vec2 AutoPlayer::StopFrom(glm::vec2 from, glm::vec2 dir, const std::vector<
 }
 
 void AutoPlayer::BeforeFrame(double realTime) {
-    // Watch the car every frame, as a person keeps an eye on it.
-    SceneObject* car = FirstShown([](SceneObject& o) { return o.CompareTag("Player"); });
-    if (car) {
+    // Watch the car every frame, as a person keeps an eye on it; it is looked for again only when it
+    // is gone from the screen (a new scene).
+    SceneObject* car = car_.Get();
+    if ((!car || !car->ActiveInHierarchy()) && realTime >= carLook_) {
+        car = FirstShown([](SceneObject& o) { return o.CompareTag("Player"); });
+        car_ = car;
+        carLook_ = car ? -1 : realTime + kThinkEvery;
+    }
+    if (car && car->ActiveInHierarchy()) {
         const glm::vec3 p = car->transform().Position();
         const glm::vec2 now(p.x, p.z);
         const float moved = glm::length(now - know_.car);
@@ -186,26 +188,38 @@ void AutoPlayer::BeforeFrame(double realTime) {
     if (!Think(realTime) && inLevel_ && carStands_ && standingFrames_ >= 2) Drive(realTime);
 }
 
-bool AutoPlayer::Think(double realTime) {
-    SceneObject* canvas = Canvas();
-    if (!canvas) return true;
-    coins_ = NumberOn(Below(canvas, {"Coins", "Coin Counter", "Value"}));
+SceneObject* AutoPlayer::Ui(std::initializer_list<const char*> names) {
+    std::string key;
+    for (const char* name : names) (key += name) += '/';
+    engine::Ref<SceneObject>& known = ui_[key];
+    if (SceneObject* o = known.Get()) return o;
+    SceneObject* o = Below(Canvas(), names);
+    known = o;
+    return o;
+}
 
-    SceneObject* win = Below(canvas, {"Win"});
-    SceneObject* lose = Below(canvas, {"Lose"});
+bool AutoPlayer::MarketOpen() {
+    return Shown(Ui({"Tower Market", "Dialog"}));
+}
+
+bool AutoPlayer::Think(double realTime) {
+    if (!Ui({})) return true; // no canvas
+    coins_ = NumberOn(Ui({"Coins", "Coin Counter", "Value"}));
+
+    SceneObject* win = Ui({"Win"});
+    SceneObject* lose = Ui({"Lose"});
     if (Shown(win) || Shown(lose)) {
         if (inLevel_) towerReserve_ = towerReserveNext_;
         inLevel_ = false;
         triedFrom_ = glm::vec2(1e9f); // input is off once a level ends: no swipe since then tells a thing
-        Tap(Shown(win) ? Below(win, {"Next Button"}) : Below(lose, {"Retry Button"}));
+        Tap(Shown(win) ? Ui({"Win", "Next Button"}) : Ui({"Lose", "Retry Button"}));
         return true;
     }
     if (PlayMenu()) {
         triedFrom_ = glm::vec2(1e9f);
         return true;
     }
-    SceneObject* level = Below(canvas, {"Level"});
-    if (!Shown(level)) return true; // between scenes
+    if (!Shown(Ui({"Level"}))) return true; // between scenes
     if (!inLevel_) {
         // A new level: what was learnt of the last one's map and plots is of no use.
         inLevel_ = true;
@@ -218,15 +232,11 @@ bool AutoPlayer::Think(double realTime) {
         baseHealth_ = -1;
         baseHitAt_ = -1e9;
         towerReserveNext_ = 0;
-        know_.base = [] {
-            for (const auto& root : engine::Engine::Current().Scenes().ActiveScene().Roots())
-                if (root->name == "Player Base") {
-                    const glm::vec3 p = root->transform().Position();
-                    return glm::vec2(p.x, p.z);
-                }
-            return glm::vec2(0);
-        }();
+        Survey();
     }
+    // The zombies of a level are all made when it starts: a level surveyed before they were is
+    // surveyed again.
+    if (zombieSights_.empty()) Survey();
     LookAtMap();
     LookAtZombies(realTime);
     LookAtBase(realTime);
@@ -235,19 +245,17 @@ bool AutoPlayer::Think(double realTime) {
 }
 
 bool AutoPlayer::PlayMenu() {
-    SceneObject* menu = Below(Canvas(), {"Menu"});
-    if (!Shown(menu)) return false;
+    if (!Shown(Ui({"Menu"}))) return false;
     if (inLevel_) towerReserve_ = towerReserveNext_;
     inLevel_ = false;
-    SceneObject* start = Below(menu, {"Start Button"});
+    SceneObject* start = Ui({"Menu", "Start Button"});
     // The cheapest upgrade that leaves a tower's price in the purse.
     SceneObject* best = nullptr;
     int bestCost = std::numeric_limits<int>::max();
     for (const char* name : kUpgradeButtons) {
-        SceneObject* button = Below(menu, {"Upgrades", name});
-        if (!Shown(button) || Shown(Below(button, {"Max"}))) continue;
-        SceneObject* frame = Below(button, {"Frame"});
-        const int cost = NumberOn(Below(frame, {"Cost Row", "Cost"}));
+        if (!Shown(Ui({"Menu", "Upgrades", name})) || Shown(Ui({"Menu", "Upgrades", name, "Max"}))) continue;
+        SceneObject* frame = Ui({"Menu", "Upgrades", name, "Frame"});
+        const int cost = NumberOn(Ui({"Menu", "Upgrades", name, "Frame", "Cost Row", "Cost"}));
         if (cost < 0 || cost > coins_ - towerReserve_ || cost >= bestCost) continue;
         best = frame;
         bestCost = cost;
@@ -258,41 +266,82 @@ bool AutoPlayer::PlayMenu() {
 }
 
 bool AutoPlayer::PlayMarket() {
-    SceneObject* dialog = Below(Canvas(), {"Tower Market", "Dialog"});
-    if (!Shown(dialog)) return false;
-    SceneObject* buy = Below(dialog, {"Buy Button"});
-    SceneObject* greyed = Below(dialog, {"Buy Disabled"});
+    if (!MarketOpen()) return false;
+    SceneObject* buy = Ui({"Tower Market", "Dialog", "Buy Button"});
     Plot& plot = plots_[marketPlot_];
-    plot.max = Shown(Below(dialog, {"Max"}));
-    plot.price = NumberOn(Below(Shown(buy) ? buy : greyed, {"Price"}));
+    plot.max = Shown(Ui({"Tower Market", "Dialog", "Max"}));
+    plot.price = NumberOn(Shown(buy) ? Ui({"Tower Market", "Dialog", "Buy Button", "Price"})
+                                     : Ui({"Tower Market", "Dialog", "Buy Disabled", "Price"}));
     // Is the plot of this market still unbought? The look of its plot tells.
     bool unbought = false, otherUnbought = false;
-    EachShown([&](SceneObject& o) {
-        if (!o.GetComponent<FollowOnScreen>() || !o.GetComponent<engine::Button>()) return;
-        SceneObject* root = o.Parent() ? o.Parent()->Parent() : nullptr;
-        if (root && !Shown(Below(root, {"Tower"}))) otherUnbought = true;
-    });
-    if (SceneObject* plotRoot = engine::EventSystem::FindObject(marketPlot_))
-        unbought = !Shown(Below(plotRoot, {"Tower"}));
+    for (const PlotView& p : Plots()) otherUnbought = otherUnbought || p.unbought;
+    for (const PlotSight& p : plotSights_)
+        if (p.path == marketPlot_ && p.root.Get()) unbought = !Shown(p.tower.Get());
     if (unbought && plot.price > 0 && (towerReserveNext_ == 0 || plot.price < towerReserveNext_))
         towerReserveNext_ = plot.price;
     // New towers first; a soldier rises once every plot has its tower, and only when the towers have
     // not kept the base whole: coins kept go to upgrades, which last, while towers last one level.
     const bool raise = !otherUnbought && baseHitAt_ > -1e9;
     if (Shown(buy) && !plot.max && (unbought || raise) && Tap(buy)) return true;
-    Tap(Below(dialog, {"Close Button"}));
+    Tap(Ui({"Tower Market", "Dialog", "Close Button"}));
     return true;
+}
+
+void AutoPlayer::Survey() {
+    // What does not change within a level is read once, as a person remembers the map: the base, the
+    // walls and obstacles (only whether each still stands is looked at again), the plots (whether each
+    // is bought), and the zombies the level holds (which of them walk).
+    obstacles_.clear();
+    plotSights_.clear();
+    zombieSights_.clear();
+    know_.base = glm::vec2(0);
+    for (const auto& root : engine::Engine::Current().Scenes().ActiveScene().Roots())
+        if (root->name == "Player Base") {
+            const glm::vec3 p = root->transform().Position();
+            know_.base = {p.x, p.z};
+            break;
+        }
+    const int obstacle = engine::TemplateBuilder::LayerFromName("Obstacle");
+    EachInScene([&](SceneObject& o) {
+        if (o.CompareTag("Zombie")) {
+            ZombieSight z{&o, {}};
+            EachBelow(o, [&](SceneObject& part) {
+                if (part.name == "Body") z.bodies.emplace_back(&part);
+            });
+            zombieSights_.push_back(std::move(z));
+        }
+        if (o.GetComponent<FollowOnScreen>() && o.GetComponent<engine::Button>()) {
+            SceneObject* root = o.Parent() ? o.Parent()->Parent() : nullptr; // button, its canvas, the plot
+            if (root) {
+                const glm::vec3 p = root->transform().Position();
+                plotSights_.push_back(
+                    {&o, Below(root, {"Tower"}), root, engine::HierarchyPath(*root), {p.x, p.z}});
+            }
+        }
+        if (o.layer != obstacle) return;
+        auto* box = o.GetComponent<engine::BoxCollider>();
+        if (!box) return;
+        const engine::Transform& t = o.transform();
+        const glm::mat3 m = glm::mat3_cast(t.Rotation()) * glm::mat3(glm::vec3(t.LossyScale().x, 0, 0),
+                                                                     glm::vec3(0, t.LossyScale().y, 0),
+                                                                     glm::vec3(0, 0, t.LossyScale().z));
+        const glm::vec3 half = box->size * 0.5f;
+        glm::vec3 extent(0);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) extent[r] += std::abs(m[c][r]) * half[c];
+        const glm::vec3 centre = t.Position() + m * box->center;
+        obstacles_.push_back(
+            {&o, box, {{t.Position().x, t.Position().z}, {centre.x, centre.z}, {extent.x, extent.z}}});
+    });
 }
 
 std::vector<AutoPlayer::PlotView> AutoPlayer::Plots() const {
     std::vector<PlotView> out;
-    EachShown([&](SceneObject& o) {
-        if (!o.GetComponent<FollowOnScreen>() || !o.GetComponent<engine::Button>()) return;
-        SceneObject* root = o.Parent() ? o.Parent()->Parent() : nullptr; // button, its canvas, the plot
-        if (!root) return;
-        const glm::vec3 p = root->transform().Position();
-        out.push_back({&o, engine::HierarchyPath(*root), !Shown(Below(root, {"Tower"})), {p.x, p.z}});
-    });
+    for (const PlotSight& p : plotSights_) {
+        SceneObject* button = p.button.Get();
+        if (!Shown(button) || !p.root.Get()) continue;
+        out.push_back({button, p.path, !Shown(p.tower.Get()), p.position});
+    }
     return out;
 }
 
@@ -356,23 +405,14 @@ void AutoPlayer::Knowledge::Forget() {
 }
 
 void AutoPlayer::LookAtMap() {
+    // Of the walls and obstacles remembered, those that stand now.
     std::vector<Footprint> blocks;
-    const int obstacle = engine::TemplateBuilder::LayerFromName("Obstacle");
-    EachShown([&](SceneObject& o) {
-        if (o.layer != obstacle) return;
-        auto* box = o.GetComponent<engine::BoxCollider>();
-        if (!box || !box->Enabled() || box->isTrigger) return;
-        const engine::Transform& t = o.transform();
-        const glm::mat3 m = glm::mat3_cast(t.Rotation()) * glm::mat3(glm::vec3(t.LossyScale().x, 0, 0),
-                                                                     glm::vec3(0, t.LossyScale().y, 0),
-                                                                     glm::vec3(0, 0, t.LossyScale().z));
-        const glm::vec3 half = box->size * 0.5f;
-        glm::vec3 extent(0);
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) extent[r] += std::abs(m[c][r]) * half[c];
-        const glm::vec3 centre = t.Position() + m * box->center;
-        blocks.push_back({{t.Position().x, t.Position().z}, {centre.x, centre.z}, {extent.x, extent.z}});
-    });
+    blocks.reserve(obstacles_.size());
+    for (const ObstacleSight& o : obstacles_) {
+        const SceneObject* object = o.object.Get();
+        const engine::BoxCollider* box = o.box.Get();
+        if (Shown(object) && box && box->Enabled() && !box->isTrigger) blocks.push_back(o.print);
+    }
     const bool same =
         blocks.size() == know_.blocks.size() &&
         std::equal(blocks.begin(), blocks.end(), know_.blocks.begin(), [](const auto& a, const auto& b) {
@@ -385,17 +425,21 @@ void AutoPlayer::LookAtMap() {
 
 void AutoPlayer::LookAtZombies(double realTime) {
     std::map<const SceneObject*, Zombie> seen;
-    EachShown([&](SceneObject& o) {
-        if (!o.CompareTag("Zombie")) return;
+    for (const ZombieSight& sight : zombieSights_) {
+        SceneObject* object = sight.object.Get();
+        if (!Shown(object)) continue;
         // A dead zombie falls apart: its body is gone.
-        if (!FirstShown(o, [](SceneObject& part) { return part.name == "Body"; })) return;
+        if (std::none_of(sight.bodies.begin(), sight.bodies.end(),
+                         [](const auto& b) { return Shown(b.Get()); }))
+            continue;
+        SceneObject& o = *object;
         const glm::vec3 p = o.transform().Position();
         Zombie z;
         z.position = {p.x, p.z};
         if (auto old = zombies_.find(&o); old != zombies_.end() && realTime > zombiesSeen_)
             z.velocity = (z.position - old->second.position) / static_cast<float>(realTime - zombiesSeen_);
         seen[&o] = z;
-    });
+    }
     bool still = !seen.empty();
     for (const auto& [object, z] : seen) still = still && glm::length(z.velocity) < 0.05f;
     know_.zombiesStill = still ? know_.zombiesStill + (zombiesSeen_ >= 0 ? realTime - zombiesSeen_ : 0) : 0;
@@ -408,11 +452,10 @@ void AutoPlayer::LookAtZombies(double realTime) {
 void AutoPlayer::LookAtBase(double realTime) {
     // The heads-up display's bar of the base's health, and the marker at the screen's edge that shows
     // hits on the base while it is out of sight.
-    SceneObject* hud = Below(Canvas(), {"Level"});
-    const int health = NumberOn(Below(hud, {"Base Health", "Bar", "Value"}));
+    const int health = NumberOn(Ui({"Level", "Base Health", "Bar", "Value"}));
     if (health >= 0 && baseHealth_ >= 0 && health < baseHealth_) baseHitAt_ = realTime;
     if (health >= 0) baseHealth_ = health;
-    if (Shown(Below(hud, {"Base Hit Marker"}))) baseHitAt_ = realTime;
+    if (Shown(Ui({"Level", "Base Hit Marker"}))) baseHitAt_ = realTime;
 }
 
 namespace {
@@ -470,11 +513,23 @@ template <class Moves> std::set<std::pair<int, int>> Homeward(const Knowledge& k
 AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
     Choice choice;
     const glm::vec2 car = k.car;
+    if (k.cache.stopsOf != k.version) {
+        k.cache.stops.clear();
+        k.cache.stopsOf = k.version;
+    }
+    auto stopFrom = [&](glm::vec2 from, glm::vec2 dir) {
+        const std::array<int, 4> key{static_cast<int>(std::lround(from.x * 100)),
+                                     static_cast<int>(std::lround(from.y * 100)), static_cast<int>(dir.x),
+                                     static_cast<int>(dir.y)};
+        const auto [at, added] = k.cache.stops.try_emplace(key);
+        if (added) at->second = StopFrom(from, dir, k.blocks);
+        return at->second;
+    };
     auto allMoves = [&](glm::vec2 from) {
         std::vector<std::pair<glm::vec2, glm::vec2>> out; // direction, stop
         for (glm::vec2 dir : kDirections) {
             if (k.Closed(from, dir, now)) continue;
-            const glm::vec2 stop = StopFrom(from, dir, k.blocks);
+            const glm::vec2 stop = stopFrom(from, dir);
             if (glm::length(stop - from) > 0.5f) out.push_back({dir, stop});
         }
         return out;

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -8,9 +10,12 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/Ref.h"
+
 namespace engine {
+class BoxCollider;
 class SceneObject;
-}
+} // namespace engine
 
 // The built-in player of `--autoplay`. It plays through the input a person gives: presses, drags and
 // releases of the pointer fed into the input system at the screen point of what it wants to touch, and
@@ -77,6 +82,9 @@ public:
             std::pair<int, int> at{1 << 30, 0};
             double when = -1;
             int version = -1;
+            // Where a swipe from a point (in hundredths) along a direction ends, on the map of `stopsOf`.
+            std::map<std::array<int, 4>, glm::vec2> stops;
+            int stopsOf = -1;
         } cache;
         int version = 0; // raised whenever the blocks or the closed ways change
 
@@ -109,6 +117,27 @@ private:
     };
     std::vector<PlotView> Plots() const;
 
+    // What a level holds, read once when it starts (Survey).
+    struct ObstacleSight {
+        engine::Ref<engine::SceneObject> object;
+        engine::Ref<engine::BoxCollider> box;
+        Footprint print;
+    };
+    struct PlotSight {
+        engine::Ref<engine::SceneObject> button, tower, root;
+        std::string path;
+        glm::vec2 position{0};
+    };
+    struct ZombieSight {
+        engine::Ref<engine::SceneObject> object;
+        std::vector<engine::Ref<engine::SceneObject>> bodies; // its looks' bodies: gone once it falls apart
+    };
+    void Survey();
+    // The control at these names below the canvas, each the nearest of its name below the last,
+    // remembered while it lives.
+    engine::SceneObject* Ui(std::initializer_list<const char*> names);
+    bool MarketOpen();
+
     bool Think(double realTime);
     bool PlayMenu();
     bool PlayMarket();
@@ -135,6 +164,13 @@ private:
     glm::vec2 triedFrom_{1e9f}, triedDir_{0};
     int framesSinceSwipe_ = 1000;
     int framesSinceTap_ = 1000;
+
+    std::map<std::string, engine::Ref<engine::SceneObject>> ui_;
+    engine::Ref<engine::SceneObject> car_;
+    double carLook_ = -1; // when the car, not seen, is looked for next
+    std::vector<ObstacleSight> obstacles_;
+    std::vector<PlotSight> plotSights_;
+    std::vector<ZombieSight> zombieSights_;
 
     Knowledge know_;
     std::map<const engine::SceneObject*, Zombie> zombies_;
