@@ -32,6 +32,7 @@ bool Flat(const glm::mat4& p) {
 
 TextCache::~TextCache() {
     if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+    if (drawing_) glDeleteRenderbuffers(1, &drawing_);
     if (texture_) glDeleteTextures(1, &texture_);
 }
 
@@ -63,13 +64,17 @@ bool TextCache::MakeTexture() {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    glGenRenderbuffers(1, &drawing_);
+    glBindRenderbuffer(GL_RENDERBUFFER, drawing_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSide, kSide);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, drawing_);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
     if (complete) return true;
     glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteRenderbuffers(1, &drawing_);
     glDeleteTextures(1, &texture_);
-    framebuffer_ = texture_ = 0;
+    framebuffer_ = drawing_ = texture_ = 0;
     failed_ = true;
     return false;
 }
@@ -195,6 +200,13 @@ void TextCache::DrawPending() {
         toPicture[3][1] = offset.y;
         batch_.DrawNow(e->vertices, e->pieces, toPicture * e->projection);
     }
+    // Copied into the texture that is read: a texture the renderer draws into as well costs a
+    // software renderer a wait for everything drawn before it, in every frame that reads it.
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    for (const Entry* e : pending_)
+        if (e->placedIn == generation_)
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, e->atX, e->atY, e->atX, e->atY, e->target.width,
+                                e->target.height);
     pending_.clear();
 
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));

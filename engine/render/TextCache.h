@@ -68,9 +68,10 @@ private:
     bool Place(Entry& e);
 
     SpriteBatch& batch_;
-    unsigned texture_ = 0, framebuffer_ = 0;
-    bool emptyNext_ = false; // the texture is full: it is emptied when the next frame begins
-    bool failed_ = false;    // the driver cannot draw into the texture: texts are drawn as they are
+    unsigned texture_ = 0;                   // read when the texts are shown
+    unsigned framebuffer_ = 0, drawing_ = 0; // where the pictures are drawn, then copied from
+    bool emptyNext_ = false;                 // the texture is full: it is emptied when the next frame begins
+    bool failed_ = false; // the driver cannot draw into the texture: texts are drawn as they are
     std::uint64_t frame_ = 0;
     std::uint64_t generation_ = 1; // grows whenever the texture is emptied
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
