@@ -130,7 +130,24 @@ struct PairFilter : btOverlapFilterCallback {
 struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     int step = 0;
+    btManifoldArray manifolds; // kept from pair to pair
 };
+
+// Whether a solid pair met before can be left alone this step: its manifold holds no contact and the
+// two bounds, grown by the distance at which contacts are made, are apart, so the pair's test would
+// find nothing. Most pairs of a death piece and the crowd's capsules are only neighbours in the
+// broadphase. A pair meeting for the first time is always tested (its test makes its manifold).
+bool NothingToFind(btBroadphasePair& pair, Dispatcher& dispatcher) {
+    if (!pair.m_algorithm) return false;
+    dispatcher.manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(dispatcher.manifolds);
+    if (dispatcher.manifolds.size() != 1 || dispatcher.manifolds[0]->getNumContacts() != 0) return false;
+    const btScalar reach = dispatcher.manifolds[0]->getContactBreakingThreshold();
+    const btVector3 grow(reach, reach, reach);
+    const btBroadphaseProxy* a = pair.m_pProxy0;
+    const btBroadphaseProxy* b = pair.m_pProxy1;
+    return !TestAabbAgainstAabb2(a->m_aabbMin - grow, a->m_aabbMax + grow, b->m_aabbMin, b->m_aabbMax);
+}
 
 bool SphereBoxOverlap(const btCollisionShape* sphere, const btTransform& ts, const btCollisionShape* box,
                       const btTransform& tb) {
@@ -142,11 +159,53 @@ bool SphereBoxOverlap(const btCollisionShape* sphere, const btTransform& ts, con
     return c.distance2(closest) <= r * r;
 }
 
+// A capsule's core segment in the world.
+void CapsuleSegment(const btCollisionShape* capsule, const btTransform& t, btVector3& p0, btVector3& p1) {
+    const auto* c = static_cast<const btCapsuleShape*>(capsule);
+    btVector3 axis(0, 0, 0);
+    axis[c->getUpAxis()] = c->getHalfHeight();
+    p0 = t(-axis);
+    p1 = t(axis);
+}
+
+bool SphereCapsuleOverlap(const btCollisionShape* sphere, const btTransform& ts,
+                          const btCollisionShape* capsule, const btTransform& tc) {
+    btVector3 p0, p1;
+    CapsuleSegment(capsule, tc, p0, p1);
+    const btVector3 d = p1 - p0, centre = ts.getOrigin();
+    const btScalar length2 = d.length2();
+    const btScalar t = length2 > 0 ? btClamped((centre - p0).dot(d) / length2, btScalar(0), btScalar(1)) : 0;
+    const btScalar r = static_cast<const btSphereShape*>(sphere)->getRadius() +
+                       static_cast<const btCapsuleShape*>(capsule)->getRadius();
+    return centre.distance2(p0 + d * t) <= r * r;
+}
+
+// Against the box with its margin rounding its edges, as Bullet's GJK sees it.
+bool BoxCapsuleOverlap(const btCollisionShape* box, const btTransform& tb, const btCollisionShape* capsule,
+                       const btTransform& tc) {
+    const auto* b = static_cast<const btBoxShape*>(box);
+    btVector3 p0, p1;
+    CapsuleSegment(capsule, tc, p0, p1);
+    const BoxCapsuleCollision::Nearest nearest = BoxCapsuleCollision::NearestOnSegment(
+        b->getHalfExtentsWithoutMargin(), tb.invXform(p0), tb.invXform(p1));
+    const btScalar r = static_cast<const btCapsuleShape*>(capsule)->getRadius() + b->getMargin();
+    return nearest.distance2 <= r * r;
+}
+
 // Whether two convex shapes placed in the world overlap (touching counts). Bullet's GJK measures the
-// shapes without their margins, so the margins are added back; spheres and sphere/box get exact tests.
+// shapes without their margins, so the margins are added back; spheres, boxes and capsules (the game's
+// trigger volumes and zombies) get exact tests with the same margins.
 bool ShapesOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b,
                    const btTransform& tb) {
     const int typeA = a->getShapeType(), typeB = b->getShapeType();
+    if (typeA == SPHERE_SHAPE_PROXYTYPE && typeB == CAPSULE_SHAPE_PROXYTYPE)
+        return SphereCapsuleOverlap(a, ta, b, tb);
+    if (typeA == CAPSULE_SHAPE_PROXYTYPE && typeB == SPHERE_SHAPE_PROXYTYPE)
+        return SphereCapsuleOverlap(b, tb, a, ta);
+    if (typeA == BOX_SHAPE_PROXYTYPE && typeB == CAPSULE_SHAPE_PROXYTYPE)
+        return BoxCapsuleOverlap(a, ta, b, tb);
+    if (typeA == CAPSULE_SHAPE_PROXYTYPE && typeB == BOX_SHAPE_PROXYTYPE)
+        return BoxCapsuleOverlap(b, tb, a, ta);
     if (typeA == SPHERE_SHAPE_PROXYTYPE && typeB == SPHERE_SHAPE_PROXYTYPE) {
         const btScalar r = static_cast<const btSphereShape*>(a)->getRadius() +
                            static_cast<const btSphereShape*>(b)->getRadius();
@@ -191,7 +250,8 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const int flags = a->getUserIndex2() | b->getUserIndex2();
     if (!(flags & kTrigger)) {
-        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        if (!NothingToFind(pair, static_cast<Dispatcher&>(dispatcher)))
+            btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
     const auto result = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
@@ -201,6 +261,9 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     pair.m_internalInfo1 = reinterpret_cast<void*>(
         std::uintptr_t{1} | (OverlapMask(aIsTrigger ? a : b, aIsTrigger ? b : a) << 1));
 }
+
+// How much a moving solid collider's broadphase leaf grows around it when it moves out of it, metres.
+constexpr btScalar kMovingSolidMargin = 0.25f;
 
 bool PairsWithAnything(const void* clientObject) {
     const int flags = static_cast<const btCollisionObject*>(clientObject)->getUserIndex2();
@@ -259,9 +322,15 @@ public:
         // Bullet searches for pairs when the leaf left the fixed tree or had to grow.
         const bool wasFixed = proxy->stage == STAGECOUNT;
         const btDbvtVolume before = proxy->leaf->volume;
+        // A walking zombie's leaf grows by more than Bullet's usual margin when it has to move, so it
+        // moves (and looks for pairs) every few steps instead of nearly every step. The pairs a
+        // larger leaf finds are tested shape against shape as any other.
+        const btScalar margin = gDbvtMargin;
+        gDbvtMargin = kMovingSolidMargin;
         m_deferedcollide = true;
         btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
         m_deferedcollide = false;
+        gDbvtMargin = margin;
         if (!copies_.m_root ||
             (static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex2() & kShapeless))
             return;

@@ -349,7 +349,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, WalkThroughTest,
                                            WalkCase{"SphereAndSphere", Ball, Ball, -2.0f},
                                            WalkCase{"BoxAndBox", UnitBox, UnitBox, -1.0f},
                                            WalkCase{"CapsuleAndBox", Pill, UnitBox, -2.0f},
-                                           WalkCase{"SphereAndCapsule", Ball, Post, -1.25f}),
+                                           WalkCase{"SphereAndCapsule", Ball, Post, -1.25f},
+                                           WalkCase{"BoxAndCapsule", UnitBox, Post, -0.75f},
+                                           WalkCase{"CapsuleAndSphere", Post, Ball, -1.25f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
