@@ -34,23 +34,67 @@ struct TemplateRef {
 };
 
 // What reading a field needs besides its value: where errors go and how references are resolved.
+// A member's context (At, Member, Element) refers to its parent's and names only its own step; the
+// whole place ("scenes/boot.json: Canvas/Bar:LoadFillBar.fillImage") is put together only when an error
+// or a reference needs it, so reading a field that is fine costs no text. A context lives while the
+// value is read; nothing keeps it.
 struct ReadContext {
-    std::string where;                  // "scenes/boot.json: Canvas/Bar:LoadFillBar.fillImage"
+    std::string where; // a root's place: "scenes/boot.json: Canvas/Bar:LoadFillBar"
     std::vector<std::string>* errors = nullptr;
     // Asks for a hierarchy path to be resolved once the whole tree exists; null where no scene
-    // objects exist (data assets), which makes references an error.
+    // objects exist (data assets), which makes references an error. Set on the root; members use it.
     std::function<void(const std::string& path, const std::string& where,
                        std::function<bool(SceneObject*, std::string& error)> assign)>
         deferReference;
 
-    void Error(const std::string& message) const {
-        if (errors) errors->push_back(where + ": " + message);
+    // The full place of this context.
+    std::string Where() const {
+        std::string out;
+        AppendWhere(out);
+        return out;
     }
-    ReadContext At(std::string_view member) const {
-        ReadContext c = *this;
-        c.where += member;
+    void Error(const std::string& message) const {
+        if (errors) errors->push_back(Where() + ": " + message);
+    }
+    // A member whose place is this one's followed by `step` (".position"), which must outlive it.
+    ReadContext At(std::string_view step) const { return Child(step, Kind::Text, 0); }
+    // The field `name` of this record: ".name".
+    ReadContext Member(std::string_view name) const { return Child(name, Kind::Member, 0); }
+    // The element `index` of this list: "[index]".
+    ReadContext Element(std::size_t index) const { return Child({}, Kind::Element, index); }
+
+    bool CanDefer() const { return Root().deferReference != nullptr; }
+    void Defer(const std::string& path, std::function<bool(SceneObject*, std::string& error)> assign) const {
+        Root().deferReference(path, Where(), std::move(assign));
+    }
+
+private:
+    enum class Kind { Root, Text, Member, Element };
+    ReadContext Child(std::string_view step, Kind kind, std::size_t index) const {
+        ReadContext c;
+        c.errors = errors;
+        c.parent_ = this;
+        c.step_ = step;
+        c.kind_ = kind;
+        c.index_ = index;
         return c;
     }
+    const ReadContext& Root() const { return parent_ ? parent_->Root() : *this; }
+    void AppendWhere(std::string& out) const {
+        if (!parent_) {
+            out += where;
+            return;
+        }
+        parent_->AppendWhere(out);
+        if (kind_ == Kind::Member) out += '.';
+        if (kind_ == Kind::Element) out += "[" + std::to_string(index_) + "]";
+        else out += step_;
+    }
+
+    const ReadContext* parent_ = nullptr;
+    std::string_view step_;
+    Kind kind_ = Kind::Root;
+    std::size_t index_ = 0;
 };
 
 // What writing a field needs: how to name an object (its hierarchy path).
@@ -124,7 +168,7 @@ public:
                 ctx.Error("unknown field '" + key + "'");
                 continue;
             }
-            f->read(object, v, ctx.At("." + key));
+            f->read(object, v, ctx.Member(key));
         }
     }
     json Write(const void* object, const WriteContext& ctx) const {
@@ -357,7 +401,7 @@ template <class T> struct FieldCodec<std::vector<T>> {
         out.clear();
         out.resize(j.size());
         for (std::size_t i = 0; i < j.size(); ++i)
-            FieldCodec<T>::Read(j[i], out[i], ctx.At("[" + std::to_string(i) + "]"));
+            FieldCodec<T>::Read(j[i], out[i], ctx.Element(i));
     }
     static json Write(const std::vector<T>& v, const WriteContext& ctx) {
         json out = json::array();
@@ -391,12 +435,12 @@ template <class T> struct FieldCodec<Ref<T>> {
             ctx.Error("expected a hierarchy path or null");
             return;
         }
-        if (!ctx.deferReference) {
+        if (!ctx.CanDefer()) {
             ctx.Error("references to scene objects are not allowed here");
             return;
         }
         Ref<T>* target = &out;
-        ctx.deferReference(j.get<std::string>(), ctx.where, [target](SceneObject* object, std::string& error) {
+        ctx.Defer(j.get<std::string>(), [target](SceneObject* object, std::string& error) {
             return detail::AssignReference(object, *target, error);
         });
     }

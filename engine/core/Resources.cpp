@@ -1,5 +1,6 @@
 #include "engine/core/Resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -88,6 +89,27 @@ std::shared_ptr<const nlohmann::json> ReadJsonFile(const fs::path& file, const s
     return Resources::ParseJson(text.str(), label, error);
 }
 
+// The most brackets ('[' or '{') open at once outside strings, counting every opening and closing
+// one: at least as deep as the parser goes in a valid text.
+int MostOpenBrackets(std::string_view text) {
+    int open = 0, most = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            most = std::max(most, ++open);
+        } else if ((c == ']' || c == '}') && open > 0) {
+            --open;
+        }
+    }
+    return most;
+}
+
 } // namespace
 
 std::shared_ptr<const nlohmann::json> Resources::ParseJson(std::string_view text, const std::string& label,
@@ -96,6 +118,17 @@ std::shared_ptr<const nlohmann::json> Resources::ParseJson(std::string_view text
         if (error)
             *error = "Resource " + label + " is larger than " + std::to_string(kMaxFileBytes) + " bytes";
         return nullptr;
+    }
+    // A first look counts how deep the brackets outside strings go: a file that stays well inside the
+    // limit (every shipped one) is parsed without a callback, which is faster; any other goes through
+    // the parse that checks the depth at every object and list as it goes.
+    if (MostOpenBrackets(text) < kMaxNesting) {
+        try {
+            return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.begin(), text.end()));
+        } catch (const nlohmann::json::exception& e) {
+            if (error) *error = "Resource " + label + " is not valid JSON: " + e.what();
+            return nullptr;
+        }
     }
     // The parser itself keeps its own stack; the depth is checked as it goes so that a file nested too
     // deep is refused before any loader walks it.
@@ -165,11 +198,24 @@ bool Resources::Exists(std::string_view name) {
     return file && fs::is_regular_file(*file, ec);
 }
 
+namespace {
+// The cache's key of a named resource, made in a kept string: a document already read is found
+// without allocating.
+const std::string& ResourceKey(std::string_view name) {
+    static thread_local std::string key;
+    key.assign("resources/").append(name);
+    return key;
+}
+} // namespace
+
+bool Resources::IsLoaded(std::string_view name) {
+    const auto& cache = State().cache;
+    return cache.find(ResourceKey(name)) != cache.end();
+}
+
 std::shared_ptr<const nlohmann::json> Resources::LoadJson(std::string_view name, std::string* error) {
     auto& cache = State().cache;
-    // The key is made in a kept string: a document already read is found without allocating.
-    static std::string key;
-    key.assign("resources/").append(name);
+    const std::string& key = ResourceKey(name);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     std::string stored = key;
     auto file = FileOf(name, error);

@@ -22,6 +22,8 @@ public:
     static std::optional<std::filesystem::path> FileOf(std::string_view name, std::string_view extension,
                                                        std::string* error);
     static bool Exists(std::string_view name);
+    // The named JSON resource has been read (LoadJson) and is kept: it exists, without asking the disk.
+    static bool IsLoaded(std::string_view name);
 
     // Limits of every content file, refused with a message past them: the file's size, and how deep
     // objects and lists may nest (the loaders walk the tree recursively).

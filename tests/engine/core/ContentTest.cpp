@@ -191,3 +191,37 @@ TEST_F(ContentRoot, SceneSwitchKeepsPersistentObjectsAndBackgroundLoadHoldsAtNin
 }
 
 } // namespace
+
+TEST(ResourceText, NestingIsRefusedOnlyPastTheLimitWhereverBracketsStand) {
+    const int limit = engine::Resources::kMaxNesting;
+    auto lists = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string many(3 * limit, '[');
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error; // null: read
+    };
+    const Case cases[] = {
+        {"just inside the limit", lists(limit - 1), nullptr},
+        {"at the limit", lists(limit), nullptr},
+        {"past the limit", lists(limit + 1), "nests objects and lists more than"},
+        {"brackets inside a string", "[\"" + many + "\"]", nullptr},
+        {"brackets after an escaped quote in a string", "[\"\\\"" + many + "\"]", nullptr},
+        {"past the limit after a string ending in a backslash", "[\"a\\\\\", " + lists(limit) + "]",
+         "nests objects and lists more than"},
+        {"past the limit behind closing brackets in a string", "[\"]]]]\", " + lists(limit) + "]",
+         "nests objects and lists more than"},
+        {"past the limit and broken", lists(limit + 1).substr(0, 2 * limit + 1), "is not valid JSON"},
+        {"closing brackets first", "]]]" + lists(limit + 1), "is not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto doc = engine::Resources::ParseJson(c.text, "'T'", &error);
+        if (!c.error) {
+            EXPECT_TRUE(doc) << c.what << ": " << error;
+        } else {
+            EXPECT_FALSE(doc) << c.what;
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        }
+    }
+}
