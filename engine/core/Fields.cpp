@@ -60,8 +60,10 @@ void FieldCodec<TemplateRef>::Read(const json& j, TemplateRef& out, const ReadCo
     out.name = j.get<std::string>();
     if (Resources::IsLoaded(out.name)) return; // read before: a valid name of a file that exists
     std::string error;
-    if (!Resources::FileOf(out.name, &error)) ctx.Error(error);
-    else if (!Resources::Exists(out.name)) ctx.Error("no template '" + out.name + "'");
+    if (!Resources::FileOf(out.name, &error))
+        ctx.Error(error);
+    else if (!Resources::Exists(out.name))
+        ctx.Error("no template '" + out.name + "'");
 }
 
 } // namespace engine

@@ -87,8 +87,10 @@ private:
         }
         parent_->AppendWhere(out);
         if (kind_ == Kind::Member) out += '.';
-        if (kind_ == Kind::Element) out += "[" + std::to_string(index_) + "]";
-        else out += step_;
+        if (kind_ == Kind::Element)
+            out += "[" + std::to_string(index_) + "]";
+        else
+            out += step_;
     }
 
     const ReadContext* parent_ = nullptr;
@@ -107,7 +109,10 @@ template <class T, class Enable = void> struct FieldCodec;
 
 // An enumeration read by name: the enum's namespace declares
 //   constexpr auto EnumEntries(MyEnum) { return std::array{std::pair{"a", MyEnum::a}, ...}; }
-template <class E> concept NamedEnum = std::is_enum_v<E> && requires(E e) { EnumEntries(e); };
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+    EnumEntries(e);
+};
 
 template <class E> std::string EnumName(E value) {
     for (const auto& [name, v] : EnumEntries(E{}))
@@ -119,7 +124,10 @@ class FieldSet;
 template <class T> class FieldList;
 
 // A record: a type that lists its designer-set fields with `static void Fields(FieldList<T>&)`.
-template <class T> concept FieldRecord = requires(FieldList<T>& f) { T::Fields(f); };
+template <class T>
+concept FieldRecord = requires(FieldList<T>& f) {
+    T::Fields(f);
+};
 
 template <FieldRecord T> const FieldSet& FieldsOf();
 
@@ -185,14 +193,14 @@ public:
 
     template <class M, class B> FieldList& Add(const char* name, M B::*member) {
         static_assert(std::is_base_of_v<B, T>, "the member must belong to the class or a base");
-        set_.fields.push_back(FieldInfo{
-            name,
-            [member](void* object, const json& value, const ReadContext& ctx) {
-                FieldCodec<M>::Read(value, static_cast<T*>(object)->*member, ctx);
-            },
-            [member](const void* object, const WriteContext& ctx) {
-                return FieldCodec<M>::Write(static_cast<const T*>(object)->*member, ctx);
-            }});
+        set_.fields.push_back(FieldInfo{name,
+                                        [member](void* object, const json& value, const ReadContext& ctx) {
+                                            FieldCodec<M>::Read(value, static_cast<T*>(object)->*member, ctx);
+                                        },
+                                        [member](const void* object, const WriteContext& ctx) {
+                                            return FieldCodec<M>::Write(
+                                                static_cast<const T*>(object)->*member, ctx);
+                                        }});
         return *this;
     }
     // Attaches metadata to the field listed last: f.Add("delay", &X::delay).With(SomeAttribute(...)).
@@ -206,15 +214,15 @@ public:
     template <FieldRecord B> FieldList& Inherit() {
         static_assert(std::is_base_of_v<B, T>);
         for (const auto& f : FieldsOf<B>().fields) {
-            set_.fields.push_back(FieldInfo{
-                f.name,
-                [read = f.read](void* object, const json& value, const ReadContext& ctx) {
-                    read(static_cast<B*>(static_cast<T*>(object)), value, ctx);
-                },
-                [write = f.write](const void* object, const WriteContext& ctx) {
-                    return write(static_cast<const B*>(static_cast<const T*>(object)), ctx);
-                },
-                f.attributes});
+            set_.fields.push_back(
+                FieldInfo{f.name,
+                          [read = f.read](void* object, const json& value, const ReadContext& ctx) {
+                              read(static_cast<B*>(static_cast<T*>(object)), value, ctx);
+                          },
+                          [write = f.write](const void* object, const WriteContext& ctx) {
+                              return write(static_cast<const B*>(static_cast<const T*>(object)), ctx);
+                          },
+                          f.attributes});
         }
         return *this;
     }
@@ -237,8 +245,10 @@ template <FieldRecord T> const FieldSet& FieldsOf() {
 
 template <> struct FieldCodec<bool> {
     static void Read(const json& j, bool& out, const ReadContext& ctx) {
-        if (j.is_boolean()) out = j.get<bool>();
-        else ctx.Error("expected true or false");
+        if (j.is_boolean())
+            out = j.get<bool>();
+        else
+            ctx.Error("expected true or false");
     }
     static json Write(const bool& v, const WriteContext&) { return v; }
 };
@@ -246,9 +256,12 @@ template <> struct FieldCodec<bool> {
 template <class I> struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static void Read(const json& j, I& out, const ReadContext& ctx) {
         long double v;
-        if (j.is_number_integer()) v = static_cast<long double>(j.get<long long>());
-        else if (j.is_number_unsigned()) v = static_cast<long double>(j.get<unsigned long long>());
-        else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>()) v = j.get<double>();
+        if (j.is_number_integer())
+            v = static_cast<long double>(j.get<long long>());
+        else if (j.is_number_unsigned())
+            v = static_cast<long double>(j.get<unsigned long long>());
+        else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>())
+            v = j.get<double>();
         else {
             ctx.Error("expected a whole number");
             return;
@@ -265,17 +278,22 @@ template <class I> struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> &
 
 template <class F> struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static void Read(const json& j, F& out, const ReadContext& ctx) {
-        if (j.is_number()) out = j.get<F>();
-        else ctx.Error("expected a number");
+        if (j.is_number())
+            out = j.get<F>();
+        else
+            ctx.Error("expected a number");
     }
     static json Write(const F& v, const WriteContext&) { return v; }
 };
 
 template <> struct FieldCodec<std::string> {
     static void Read(const json& j, std::string& out, const ReadContext& ctx) {
-        if (j.is_string()) out = j.get<std::string>();
-        else if (j.is_null()) out.clear();
-        else ctx.Error("expected a text");
+        if (j.is_string())
+            out = j.get<std::string>();
+        else if (j.is_null())
+            out.clear();
+        else
+            ctx.Error("expected a text");
     }
     static json Write(const std::string& v, const WriteContext&) { return v; }
 };
@@ -344,7 +362,8 @@ template <> struct FieldCodec<glm::vec3> {
 template <> struct FieldCodec<glm::vec4> {
     static void Read(const json& j, glm::vec4& out, const ReadContext& ctx) {
         if (j.is_string()) {
-            if (!detail::ReadHexColor(j.get<std::string>(), out)) ctx.Error("expected a colour like \"#FF8800\"");
+            if (!detail::ReadHexColor(j.get<std::string>(), out))
+                ctx.Error("expected a colour like \"#FF8800\"");
             return;
         }
         if (j.is_array() && j.size() == 3) {
@@ -378,8 +397,10 @@ template <> struct FieldCodec<glm::quat> {
 template <> struct FieldCodec<Curve> {
     static void Read(const json& j, Curve& out, const ReadContext& ctx) {
         std::string error;
-        if (auto c = Curve::FromJson(j, error)) out = std::move(*c);
-        else ctx.Error(error);
+        if (auto c = Curve::FromJson(j, error))
+            out = std::move(*c);
+        else
+            ctx.Error(error);
     }
     static json Write(const Curve& c, const WriteContext&) { return c.ToJson(); }
 };
@@ -400,8 +421,7 @@ template <class T> struct FieldCodec<std::vector<T>> {
         // Sized first: deferred references keep pointers into the elements.
         out.clear();
         out.resize(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i)
-            FieldCodec<T>::Read(j[i], out[i], ctx.Element(i));
+        for (std::size_t i = 0; i < j.size(); ++i) FieldCodec<T>::Read(j[i], out[i], ctx.Element(i));
     }
     static json Write(const std::vector<T>& v, const WriteContext& ctx) {
         json out = json::array();
@@ -451,8 +471,8 @@ template <class T> struct FieldCodec<Ref<T>> {
 };
 
 // Reads a data asset's record from its "fields" object; errors name the source and the field.
-template <FieldRecord T> void ReadRecord(const json& fields, T& out, std::string_view source,
-                                         std::vector<std::string>& errors) {
+template <FieldRecord T>
+void ReadRecord(const json& fields, T& out, std::string_view source, std::vector<std::string>& errors) {
     ReadContext ctx;
     ctx.where = std::string(source); // errors read "SettingsData.loadSettings.fadeTime: expected a number"
     ctx.errors = &errors;

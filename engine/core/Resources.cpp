@@ -97,8 +97,10 @@ int MostOpenBrackets(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -176,7 +178,8 @@ std::optional<fs::path> Resources::FileOf(std::string_view name, std::string* er
     return FileOf(name, ".json", error);
 }
 
-std::optional<fs::path> Resources::FileOf(std::string_view name, std::string_view extension, std::string* error) {
+std::optional<fs::path> Resources::FileOf(std::string_view name, std::string_view extension,
+                                          std::string* error) {
     std::string why;
     if (!PlainRelativeName(name, why)) {
         if (error) *error = "Resource name '" + std::string(name) + "' refused: " + why;

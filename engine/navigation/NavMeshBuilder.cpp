@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
@@ -322,6 +323,66 @@ int NextPow2(int v) {
     return p;
 }
 
+// The last mesh built on this thread, kept with what it was built from. A level started again (played
+// once more, or after the menu) bakes the same boxes with the same settings; Recast would build the
+// same tiles, so they are copied from here instead. Only the tiles as Recast made them are kept (Detour
+// writes its links into a tile it holds).
+struct KeptBake {
+    bool valid = false;
+    std::vector<NavigationBox> boxes;
+    NavigationBuildSettings settings;
+    dtNavMeshParams params{};
+    std::vector<std::vector<unsigned char>> tiles; // in the order they were added
+    glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    int polygons = 0;
+};
+
+KeptBake& Kept() {
+    static thread_local KeptBake kept;
+    return kept;
+}
+
+template <class T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool SameInput(const KeptBake& k, const std::vector<NavigationBox>& boxes, const NavigationBuildSettings& s) {
+    if (!k.valid || k.boxes.size() != boxes.size()) return false;
+    const NavigationBuildSettings& t = k.settings;
+    if (!SameBits(t.cellSize, s.cellSize) || !SameBits(t.cellHeight, s.cellHeight) ||
+        !SameBits(t.agentRadius, s.agentRadius) || !SameBits(t.agentHeight, s.agentHeight) ||
+        !SameBits(t.agentClimb, s.agentClimb) || !SameBits(t.maxSlope, s.maxSlope) ||
+        t.tileSize != s.tileSize)
+        return false;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (k.boxes[i].walkable != boxes[i].walkable || !SameBits(k.boxes[i].boxToWorld, boxes[i].boxToWorld))
+            return false;
+    return true;
+}
+
+// The kept mesh made again from its tiles; an empty result when Detour cannot take them.
+NavigationBuildResult FromKept(const KeptBake& k) {
+    NavigationBuildResult result;
+    NavMeshPtr mesh(dtAllocNavMesh());
+    if (!mesh || dtStatusFailed(mesh->init(&k.params))) return result;
+    for (const auto& tile : k.tiles) {
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+        if (!data) return result;
+        std::memcpy(data, tile.data(), tile.size());
+        if (dtStatusFailed(
+                mesh->addTile(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            return result;
+        }
+    }
+    result.tiles = static_cast<int>(k.tiles.size());
+    result.polygons = k.polygons;
+    result.boundsMin = k.boundsMin;
+    result.boundsMax = k.boundsMax;
+    result.mesh = std::move(mesh);
+    return result;
+}
+
 int Log2(int v) {
     int r = 0;
     while ((1 << r) < v) ++r;
@@ -335,6 +396,13 @@ NavigationBuildResult BuildNavMesh(const std::vector<NavigationBox>& boxes,
     NavigationBuildResult result;
     result.error = CheckSettings(s);
     if (!result.error.empty()) return result;
+    KeptBake& kept = Kept();
+    if (SameInput(kept, boxes, s)) {
+        NavigationBuildResult again = FromKept(kept);
+        if (again.mesh) return again;
+    }
+    kept.valid = false;
+    std::vector<std::vector<unsigned char>> keptTiles;
 
     Geometry g;
     const float walkableCos = std::cos(glm::radians(s.maxSlope));
@@ -430,6 +498,7 @@ NavigationBuildResult BuildNavMesh(const std::vector<NavigationBox>& boxes,
                 return result;
             }
             if (!tile.data) continue;
+            keptTiles.emplace_back(tile.data, tile.data + tile.size);
             if (dtStatusFailed(mesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
                 dtFree(tile.data);
                 result.error = "adding tile " + std::to_string(tx) + "," + std::to_string(tz) + " failed";
@@ -446,6 +515,14 @@ NavigationBuildResult BuildNavMesh(const std::vector<NavigationBox>& boxes,
     result.boundsMin = {cfg.bmin[0], cfg.bmin[1], cfg.bmin[2]};
     result.boundsMax = {cfg.bmax[0], cfg.bmax[1], cfg.bmax[2]};
     result.mesh = std::move(mesh);
+    kept.boxes = boxes;
+    kept.settings = s;
+    kept.params = params;
+    kept.tiles = std::move(keptTiles);
+    kept.boundsMin = result.boundsMin;
+    kept.boundsMax = result.boundsMax;
+    kept.polygons = result.polygons;
+    kept.valid = true;
     return result;
 }
 

@@ -16,12 +16,16 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Kind { small, large };
-constexpr auto EnumEntries(Kind) { return std::array{std::pair{"small", Kind::small}, std::pair{"large", Kind::large}}; }
+constexpr auto EnumEntries(Kind) {
+    return std::array{std::pair{"small", Kind::small}, std::pair{"large", Kind::large}};
+}
 
 struct Wave {
     int count = 0;
     float delay = 0;
-    static void Fields(engine::FieldList<Wave>& f) { f.Add("count", &Wave::count).Add("delay", &Wave::delay); }
+    static void Fields(engine::FieldList<Wave>& f) {
+        f.Add("count", &Wave::count).Add("delay", &Wave::delay);
+    }
 };
 
 class Target : public engine::Component {};
@@ -127,8 +131,8 @@ TEST_F(ContentRoot, ErrorsNameTheFileAndTheFieldAndKeepTheDefault) {
     for (const auto& c : cases) {
         engine::Resources::ClearCache();
         Write("resources/Spawnables/Bad.json",
-              std::string(R"({"objects": [{"name": "Bad", "components": [{"type": "Spawner", "fields": )") + c.fields +
-                  "}]}]}");
+              std::string(R"({"objects": [{"name": "Bad", "components": [{"type": "Spawner", "fields": )") +
+                  c.fields + "}]}]}");
         engine::Engine engine;
         engine::LogCapture log;
         engine::SceneObject* o = engine.Instantiate("Spawnables/Bad");
@@ -165,7 +169,8 @@ TEST_F(ContentRoot, ResourceNamesCannotLeaveTheResourcesFolder) {
 }
 
 TEST_F(ContentRoot, SceneSwitchKeepsPersistentObjectsAndBackgroundLoadHoldsAtNinetyPercent) {
-    Write("scenes/a.json", R"({"objects": [{"name": "Boot", "components": [{"type": "Kept"}]}, {"name": "OnlyA"}]})");
+    Write("scenes/a.json",
+          R"({"objects": [{"name": "Boot", "components": [{"type": "Kept"}]}, {"name": "OnlyA"}]})");
     Write("scenes/b.json", R"({"objects": [{"name": "OnlyB"}]})");
     engine::Engine engine;
     engine.Scenes().SetBuildScenes({"scenes/a.json", "scenes/b.json"});

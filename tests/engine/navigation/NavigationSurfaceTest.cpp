@@ -2,12 +2,15 @@
 #include <functional>
 #include <string>
 
+#include <DetourNavMesh.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "NavigationFixture.h"
 #include "engine/core/Log.h"
 #include "engine/core/VectorMath.h"
+#include "engine/navigation/NavMeshBuilder.h"
 
 namespace navigation_test {
 namespace {
@@ -70,6 +73,44 @@ TEST_F(NavigationTest, MeshLiesOnTheGroundTop) {
 // Samples a grid of points inside an obstacle's footprint: the nearest mesh point of each must lie
 // outside the footprint grown by the agent radius (within the mesh's precision), or, for geometry
 // that must not cut, at the point itself.
+// The bytes of every tile of a mesh as Detour holds them (its links included), in tile order.
+std::vector<std::vector<unsigned char>> TileBytes(const dtNavMesh& mesh) {
+    std::vector<std::vector<unsigned char>> out;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i)
+        if (const dtMeshTile* t = mesh.getTile(i); t && t->header)
+            out.emplace_back(t->data, t->data + t->dataSize);
+    return out;
+}
+
+TEST(NavigationBake, BakingTheSameBoxesAgainGivesTheSameMesh) {
+    auto box = [](glm::vec3 centre, glm::vec3 size, bool walkable) {
+        return engine::NavigationBox{glm::scale(glm::translate(glm::mat4(1.0f), centre), size), walkable};
+    };
+    const std::vector<engine::NavigationBox> ground = {box({0, 0, 0}, {8, 0.2f, 8}, true)};
+    std::vector<engine::NavigationBox> walled = ground;
+    walled.push_back(box({0, 1, 0}, {2, 2, 0.4f}, false));
+    std::vector<engine::NavigationBox> moved = walled;
+    moved[1] = box({1, 1, 0}, {2, 2, 0.4f}, false);
+    engine::NavigationBuildSettings single, tiled;
+    tiled.tileSize = 32;
+    auto bytes = [](const std::vector<engine::NavigationBox>& boxes,
+                    const engine::NavigationBuildSettings& s) {
+        const engine::NavigationBuildResult r = engine::BuildNavMesh(boxes, s);
+        EXPECT_TRUE(r.mesh) << r.error;
+        return r.mesh ? TileBytes(*r.mesh) : std::vector<std::vector<unsigned char>>{};
+    };
+    const auto first = bytes(walled, single); // made by Recast: the last bake was of other boxes
+    EXPECT_EQ(bytes(walled, single), first) << "the same boxes again";
+    const auto movedWall = bytes(moved, single);
+    EXPECT_NE(movedWall, first) << "a wall moved by a metre";
+    EXPECT_NE(bytes(ground, single), first) << "without the wall";
+    EXPECT_EQ(bytes(walled, single), first) << "back to the first boxes";
+    const auto inTiles = bytes(walled, tiled);
+    EXPECT_GT(inTiles.size(), first.size()) << "other settings";
+    EXPECT_EQ(bytes(walled, tiled), inTiles) << "the tiled mesh again";
+    EXPECT_EQ(bytes(moved, single), movedWall) << "the moved wall again";
+}
+
 TEST(NavigationBake, ObstaclesAreCutOutWithTheAgentRadius) {
     struct Case {
         const char* name;
