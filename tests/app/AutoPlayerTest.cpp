@@ -152,17 +152,21 @@ TEST_F(AutoPlay, WithoutItTheFirstLevelIsLost) {
 
 } // namespace
 
-TEST_F(AutoPlay, EarlyLevelsKeepTheBaseWholeAndTheTenthCostsPartOfItButIsWon) {
-    // Each level from the save the built-in player had before it in an unbroken run (seed 1): a rise
-    // in difficulty, not a wall. Played to its end by game time, whatever the machine's speed.
+TEST_F(AutoPlay, TheBaseHealthLeftFallsFromLevelToLevelAndEachIsStillWon) {
+    // Levels from the save the built-in player had before each in an unbroken run (seed 1): the later
+    // the level, the more of the base it costs, and every one is still won: a rising cost, not a wall.
+    // Played to their ends by game time, whatever the machine's speed.
     struct Case {
         int level;
         int coins, health, damage, speed; // the save before the level
         double leftAtLeast, leftAtMost;   // the base's health left against its full health
     } cases[] = {
         {4, 145, 2, 2, 2, 1.0, 1.0},
-        {10, 1373, 6, 5, 6, 0.1, 1.0},
+        {8, 377, 5, 4, 5, 0.85, 0.995},
+        {9, 1903, 5, 4, 6, 0.75, 0.98},
+        {10, 371, 7, 5, 7, 0.05, 0.6},
     };
+    double before = 1.01; // what the level before it left
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         fs::remove_all(dir);
@@ -183,11 +187,13 @@ TEST_F(AutoPlay, EarlyLevelsKeepTheBaseWholeAndTheTenthCostsPartOfItButIsWon) {
                                     dir.string() + "'");
         ASSERT_EQ(out.code, 0) << out.text;
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(out.text, m, std::regex(R"(result=(\w+) .* base=(\d+)/(\d+))")))
+        ASSERT_TRUE(std::regex_search(out.text, m, std::regex(R"(result=(\w+) .* base=(-?\d+)/(\d+))")))
             << out.text;
         EXPECT_EQ(m[1], "win") << m[0];
         const double left = std::stod(m[2]) / std::stod(m[3]);
         EXPECT_GE(left, c.leftAtLeast) << m[0];
         EXPECT_LE(left, c.leftAtMost) << m[0];
+        EXPECT_LT(left, before) << "a later level costs more: " << m[0];
+        before = left;
     }
 }
