@@ -74,6 +74,11 @@ bool IsSoftwareRenderer(std::string_view rendererString) {
     return false;
 }
 
+int MultisamplingFor(int asked, std::string_view rendererString) {
+    if (asked >= 0) return asked;
+    return IsSoftwareRenderer(rendererString) ? 0 : 4;
+}
+
 const char* ShaderPreamble(GLDialect dialect) {
     if (dialect == GLDialect::ES)
         return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";

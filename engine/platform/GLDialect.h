@@ -34,6 +34,10 @@ struct GLContextVersion {
 // about as much as the rest of the frame.
 bool IsSoftwareRenderer(std::string_view rendererString);
 
+// The samples of multisampling to draw with on a renderer: those asked for (0 for none), or, when
+// none were asked for (below 0), 4 where a GPU draws and none on a software renderer.
+int MultisamplingFor(int asked, std::string_view rendererString);
+
 // Whether a context the driver made is of the dialect asked for and at least its version; the reason
 // when it is not ("OpenGL ES 3.0 is not available: the driver made OpenGL ES 2.0 Mesa 22.3.6").
 bool ContextServes(GLDialect wanted, const GLContextVersion& got, std::string& error);

@@ -192,7 +192,7 @@ std::unique_ptr<Window> Window::Open(const Settings& settings, std::string& erro
     if (w->window_ && w->context_ && choose) {
         SDL_GL_MakeCurrent(w->window_, w->context_);
         const std::string renderer = rendererName();
-        samples = IsSoftwareRenderer(renderer) ? 0 : 4;
+        samples = MultisamplingFor(settings.multisampling, renderer);
         Log::Trace("multisampling " + (samples ? std::to_string(samples) + " samples" : std::string("off")) +
                    " on " + (renderer.empty() ? std::string("this renderer") : renderer));
         if (!settings.hidden && samples > 0) {

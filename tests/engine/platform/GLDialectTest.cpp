@@ -93,3 +93,25 @@ TEST(GLDialect, SoftwareRenderersAreToldFromGPUsByTheirName) {
     };
     for (const auto& [name, software] : cases) EXPECT_EQ(IsSoftwareRenderer(name), software) << name;
 }
+
+TEST(GLDialect, MultisamplingIsWhatWasAskedForOrFourSamplesWhereAGPUDraws) {
+    struct Case {
+        int asked; // below 0: nothing asked for
+        const char* renderer;
+        int samples;
+    };
+    const Case cases[] = {
+        {-1, "llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+        {-1, "Google SwiftShader", 0},
+        {-1, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", 4},
+        {-1, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 4},
+        {-1, "NVIDIA GeForce RTX 3060/PCIe/SSE2", 4},
+        {-1, "Adreno (TM) 640", 4},
+        {0, "NVIDIA GeForce RTX 3060/PCIe/SSE2", 0}, // asked off: off on a GPU too
+        {8, "NVIDIA GeForce RTX 3060/PCIe/SSE2", 8},
+        {4, "llvmpipe (LLVM 15.0.6, 256 bits)", 4}, // asked for: given on software GL too
+        {2, "", 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MultisamplingFor(c.asked, c.renderer), c.samples) << c.asked << " on " << c.renderer;
+}
