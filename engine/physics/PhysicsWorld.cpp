@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BoxCapsuleCollision.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -860,7 +861,19 @@ void PhysicsWorld::SyncTransforms() {
         bullet_->broadphase.optimize();
         joinedSinceOptimize_ = 0;
     }
-    for (std::size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+    // Most colliders stand still (the level's walls, roads and kerbs), and looking at each one's
+    // transform is a trip to memory of its own: the collider, then its object's transform. Both are
+    // asked for a few colliders ahead, so the trips overlap instead of following one another.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t count = colliders_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(colliders_[i + kAhead]);
+        if (i + kAhead / 2 < count) {
+            const auto* t = reinterpret_cast<const char*>(&colliders_[i + kAhead / 2]->transform());
+            for (std::size_t line = 0; line < sizeof(Transform); line += 64) __builtin_prefetch(t + line);
+        }
+        SyncCollider(*colliders_[i]);
+    }
     for (std::size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
 }
 
