@@ -114,7 +114,7 @@ bool TextCache::Find(const void* owner, std::span<const BatchVertex> vertices,
     e.seen = frame_;
     if (e.same > 0 && e.projection == projection && e.viewport == viewport_ && SamePieces(pieces, e.pieces) &&
         SameVertices(vertices, e.vertices)) {
-        if (!again) ++e.same;
+        if (!again && e.same < 2) ++e.same; // twice alike is all it needs to know
     } else if (again) {
         // Drawn twice in one frame, otherwise: what the first drawing showed stays as it is.
         return false;

@@ -58,7 +58,7 @@ private:
         std::vector<SpriteBatch::Piece> pieces;
         glm::mat4 projection{1.0f};
         PixelRect viewport;
-        int same = 0;               // times in a row drawn exactly so
+        int same = 0;               // times in a row drawn exactly so, up to 2
         std::uint64_t seen = 0;     // the frame it was last drawn in
         std::uint64_t placedIn = 0; // the texture's generation its picture is in; 0: none
         PixelRect target;           // where the picture goes, framebuffer pixels
