@@ -40,14 +40,34 @@ std::vector<engine::NavigationBox> RoadLevel(std::vector<glm::vec3>& roadCells) 
     return boxes;
 }
 
+// A bake from boxes that differ from the last bake's, so Recast builds every tile: the level and the
+// same level with one wall a hair to the side, in turn.
 void BM_NavigationBake_30x30Level(benchmark::State& state) {
     engine::Engine engine;
     std::vector<glm::vec3> roads;
     const auto boxes = RoadLevel(roads);
+    auto other = boxes;
+    other.back().boxToWorld[3][0] += 0.001f;
     auto& surface = engine.CreateObject("Level").AddComponent<engine::NavigationSurface>();
-    for (auto _ : state) benchmark::DoNotOptimize(surface.Bake(boxes));
+    bool turn = false;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(surface.Bake(turn ? other : boxes));
+        turn = !turn;
+    }
 }
 BENCHMARK(BM_NavigationBake_30x30Level)->Unit(benchmark::kMillisecond);
+
+// The same level baked again (a level started once more): the tiles of the last bake are copied.
+// Compare with the bake above in the same run.
+void BM_NavigationBake_30x30LevelAgain(benchmark::State& state) {
+    engine::Engine engine;
+    std::vector<glm::vec3> roads;
+    const auto boxes = RoadLevel(roads);
+    auto& surface = engine.CreateObject("Level").AddComponent<engine::NavigationSurface>();
+    surface.Bake(boxes);
+    for (auto _ : state) benchmark::DoNotOptimize(surface.Bake(boxes));
+}
+BENCHMARK(BM_NavigationBake_30x30LevelAgain)->Unit(benchmark::kMillisecond);
 
 // One frame of the crowd (1/60 s): steering, avoidance, movement and the transforms written back.
 // Agents that arrive pick a new road cell, so the crowd keeps walking.
