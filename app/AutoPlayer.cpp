@@ -38,7 +38,6 @@ constexpr float kNearBase = 4; // road ends this much farther from the base than
 constexpr double kStillFor =
     3; // seconds of real time that zombies stand still before the car goes anywhere for them
 constexpr int kLookAhead = 4;     // moves searched when no move sweeps a zombie
-constexpr float kGuardFrom = 16;  // a road with no way back is driven into only this near the base
 constexpr double kRetryAfter = 2; // seconds a way found closed is let be, doubled at each new failure
 constexpr double kDefendFor = 4;  // seconds after a hit on the base for which defending it comes first
 constexpr double kPursueFor = 15; // seconds the car drives for a plot before it gives the plot up
@@ -545,14 +544,10 @@ AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
     }
     const auto& free = k.cache.free;
     // Zombies that stand still far from the base (caught on the way) are got wherever they are.
-    const bool anyRoad = free.empty() || k.zombiesStill > kStillFor;
-    float trapsUpTo =
-        anyRoad ? std::numeric_limits<float>::max() : -1; // stops this near the base may be traps
+    bool anyRoad = free.empty() || k.zombiesStill > kStillFor;
     auto moves = [&](glm::vec2 from) {
         auto out = allMoves(from);
-        std::erase_if(out, [&](const auto& m) {
-            return !free.count(Cell(m.second)) && glm::length(m.second - k.base) >= trapsUpTo;
-        });
+        if (!anyRoad) std::erase_if(out, [&](const auto& m) { return !free.count(Cell(m.second)); });
         return out;
     };
     // Defending the base comes first: a zombie near it, or hits seen on it (its bar falling, the marker
@@ -638,15 +633,12 @@ AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
         if (!zombie || glm::length(z.position - k.base) < glm::length(zombie->position - k.base)) zombie = &z;
     if (danger) choice.dir = seek(k.base, false);
     if (choice.dir == glm::vec2(0)) choice.dir = seek(zombie ? zombie->position : k.base, zombie != nullptr);
-    if (choice.dir == glm::vec2(0) && !anyRoad && zombie && !danger) {
-        // The zombie to get is where the car could be caught: go all the same if it stands there. One
-        // that walks comes out to the base by itself: the car goes in for it, to a stop between it and
-        // the base, only while the base has not been hit in this level (once it has, the car keeps to
-        // roads that lead home), and never farther than it guards the base from.
-        if (glm::length(zombie->velocity) < 0.05f)
-            trapsUpTo = std::numeric_limits<float>::max();
-        else if (!k.baseHitBefore)
-            trapsUpTo = std::min(glm::length(zombie->position - k.base), kGuardFrom);
+    if (choice.dir == glm::vec2(0) && !anyRoad && zombie && !danger &&
+        glm::length(zombie->velocity) < 0.05f) {
+        // The zombie to get stands where the car could be caught: go all the same. One that walks comes
+        // out to the base by itself, while a car caught on a road with no way back could never again
+        // get to what bites the base.
+        anyRoad = true;
         choice.dir = seek(zombie->position, true);
     }
     if (choice.dir == glm::vec2(0) && danger) {
@@ -672,7 +664,6 @@ void AutoPlayer::Drive(double realTime) {
         know_.Refused(know_.car, triedDir_, realTime);
     triedFrom_ = glm::vec2(1e9f);
     know_.baseHit = realTime - baseHitAt_ < kDefendFor;
-    know_.baseHitBefore = baseHitAt_ > -1e9;
     const Choice choice = Decide(know_, realTime);
     if (choice.plotOutOfReach && !wantPlotPath_.empty()) {
         givenUp_[wantPlotPath_] = realTime + kGiveUpFor;

@@ -66,7 +66,6 @@ public:
         std::vector<Zombie> zombies;
         std::optional<glm::vec2> wantPlot; // a plot to buy that is off the screen
         bool baseHit = false;              // the base lost health lately, or the hit marker shows
-        bool baseHitBefore = false;        // the base has lost health in this level
         double zombiesStill = 0;           // seconds for which every zombie in sight has stood still
 
         // A swipe that did not move the car closes that way for a while, longer each time it fails again

@@ -119,6 +119,21 @@ TEST(AutoPlayerMind, HitsOnTheBaseSendTheCarHomeBeforeAnyPlot) {
     EXPECT_NE(AutoPlayer::Decide(k, 0).dir, glm::vec2(0, 0));
 }
 
+TEST(AutoPlayerMind, AZombieByARoadWithNoWayBackIsAwaitedUnlessItStandsThere) {
+    // A square at the base with a cross road above it: on the cross road the car stops only at its
+    // ends, from which no swipe brings it back down.
+    AutoPlayer::Knowledge k =
+        Seen({"#######", "#.....#", "###.###", "###.###", "###.###", "###.###", "#######"}, 10);
+    k.car = {0, 8};
+    struct Case {
+        glm::vec2 velocity, dir;
+    };
+    for (const Case& c : {Case{{0, -1}, {0, 0}}, Case{{0, 0}, {-1, 0}}}) {
+        k.zombies = {{{-4, 9.5f}, c.velocity}};
+        EXPECT_EQ(AutoPlayer::Decide(k, 0).dir, c.dir) << "zombie walking at " << c.velocity.y;
+    }
+}
+
 class AutoPlay : public ::testing::Test {
 protected:
     void SetUp() override {
