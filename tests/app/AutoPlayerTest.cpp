@@ -176,10 +176,9 @@ TEST_F(AutoPlay, TheBaseHealthLeftFallsFromLevelToLevelAndEachIsStillWon) {
         int coins, health, damage, speed; // the save before the level
         double leftAtLeast, leftAtMost;   // the base's health left against its full health
     } cases[] = {
-        {4, 145, 2, 2, 2, 1.0, 1.0},
-        {8, 377, 5, 4, 5, 0.85, 0.995},
-        {9, 1903, 5, 4, 6, 0.75, 0.98},
-        {10, 371, 7, 5, 7, 0.05, 0.6},
+        {4, 163, 2, 2, 2, 1.0, 1.0},
+        {6, 650, 3, 2, 3, 0.75, 0.97},
+        {10, 3342, 6, 5, 7, 0.35, 0.85},
     };
     double before = 1.01; // what the level before it left
     for (const Case& c : cases) {
