@@ -317,7 +317,10 @@ public:
         if (PairsWithAnything(proxy->m_clientObject)) {
             btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
             for (Active& a : active_)
-                if (a.proxy == proxy) Copy(a);
+                if (a.proxy == proxy) {
+                    Copy(a);
+                    break;
+                }
             return;
         }
         // Bullet searches for pairs when the leaf left the fixed tree or had to grow.
