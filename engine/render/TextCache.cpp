@@ -84,24 +84,21 @@ bool TextCache::Place(Entry& e) {
     // pairs of pixels, which must pair up alike.
     const int w = (e.target.width + 1) & ~1, h = (e.target.height + 1) & ~1;
     if (w > kSide || h > kSide) return false;
-    {
-        if (shelfX_ + w > kSide) {
-            shelfY_ += shelfHeight_;
-            shelfX_ = shelfHeight_ = 0;
-        }
-        if (shelfY_ + h <= kSide) {
-            e.atX = shelfX_;
-            e.atY = shelfY_;
-            shelfX_ += w;
-            shelfHeight_ = std::max(shelfHeight_, h);
-            e.placedIn = generation_;
-            return true;
-        }
-        // Full: the pictures shown in this frame stay until it is drawn; the next frame starts with
-        // an empty texture, and the texts still shown are drawn into it again as they come.
-        emptyNext_ = true;
-        return false;
+    if (shelfX_ + w > kSide) {
+        shelfY_ += shelfHeight_;
+        shelfX_ = shelfHeight_ = 0;
     }
+    if (shelfY_ + h <= kSide) {
+        e.atX = shelfX_;
+        e.atY = shelfY_;
+        shelfX_ += w;
+        shelfHeight_ = std::max(shelfHeight_, h);
+        e.placedIn = generation_;
+        return true;
+    }
+    // Full: the pictures shown in this frame stay until it is drawn; the next frame starts with an
+    // empty texture, and the texts still shown are drawn into it again as they come.
+    emptyNext_ = true;
     return false;
 }
 
