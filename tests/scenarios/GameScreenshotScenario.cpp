@@ -149,9 +149,10 @@ protected:
     // on the same frames however busy the machine is.
     std::string Program(const std::string& input) const {
         std::ofstream(dir / "input.txt") << input;
-        return std::string("'") + VANTRO_BINARY + "' --dt 0.016666666666666666 --content '" + VANTRO_CONTENT_DIR + "' --data-dir '" +
-               (dir / "data").string() + "' --input '" + (dir / "input.txt").string() + "' --dump '" +
-               (dir / "dump.json").string() + "'" + test_gl::Option();
+        return std::string("'") + VANTRO_BINARY + "' --dt 0.016666666666666666 --content '" +
+               VANTRO_CONTENT_DIR + "' --data-dir '" + (dir / "data").string() + "' --input '" +
+               (dir / "input.txt").string() + "' --dump '" + (dir / "dump.json").string() + "'" +
+               test_gl::Option();
     }
     // The program in its window (a virtual one when there is no display).
     int Windowed(const std::string& command, std::string& output) const {
@@ -376,8 +377,8 @@ TEST_F(GameScreenshots, TheWinPanelCountsUpTheCoinsAndZombiesOfTheLevel) {
         input += std::to_string(1.5 + 2 * i) + " swipe up\n" + std::to_string(2.5 + 2 * i) + " swipe down\n";
     const fs::path headless = dir / "headless";
     fs::create_directories(headless / "data");
-    const ProgramOutput first = PlayHeadless(headless, input, 60, "--levels 1 --log-time --content '" +
-                                                                      std::string(VANTRO_CONTENT_DIR) + "'");
+    const ProgramOutput first = PlayHeadless(
+        headless, input, 60, "--levels 1 --log-time --content '" + std::string(VANTRO_CONTENT_DIR) + "'");
     const auto finish = first.text.find(" [info] level_finish");
     ASSERT_NE(finish, std::string::npos) << first.text;
     ASSERT_NE(first.text.find("wins=1"), std::string::npos) << first.text;
@@ -387,8 +388,10 @@ TEST_F(GameScreenshots, TheWinPanelCountsUpTheCoinsAndZombiesOfTheLevel) {
     Photograph(input, wonAt + 3.0, "--headless");
     ASSERT_TRUE(Active("Canvas/Win")) << "won at " << wonAt;
     const std::string balance = TextOf("Canvas/Coins/pan_safeArea/Coin Counter/Value");
-    EXPECT_EQ(TextOf("Canvas/Win/pan_safeArea/Rewards/Coins/Value"), "+" + balance) << "all a new player's coins";
-    EXPECT_EQ(TextOf("Canvas/Win/pan_safeArea/Rewards/Kills/Value"), "ZOMBIES 7") << "the first level's seven";
+    EXPECT_EQ(TextOf("Canvas/Win/pan_safeArea/Rewards/Coins/Value"), "+" + balance)
+        << "all a new player's coins";
+    EXPECT_EQ(TextOf("Canvas/Win/pan_safeArea/Rewards/Kills/Value"), "ZOMBIES 7")
+        << "the first level's seven";
     EXPECT_GT(LettersOf("Canvas/Win/pan_safeArea/Rewards/Coins/Value"), 800);
     EXPECT_GT(LettersOf("Canvas/Win/pan_safeArea/Rewards/Kills/Value"), 1500);
     ExpectImageColorAt(dump, *picture, "Canvas/Win/pan_safeArea/Rewards/Coins/Coin");
@@ -474,5 +477,63 @@ TEST_F(GameScreenshots, MultisamplingIsOffOnSoftwareGLUnlessAskedForAndOnWhereAG
         software = IsSoftwareRenderer(log.substr(named, log.find('\n', named) - named));
     }
     EXPECT_NE(pictures["--msaa 0"], pictures["--msaa 4"]) << "4 samples smooth the edges";
-    EXPECT_EQ(pictures[""], pictures[software ? "--msaa 0" : "--msaa 4"]) << (software ? "software GL" : "a GPU");
+    EXPECT_EQ(pictures[""], pictures[software ? "--msaa 0" : "--msaa 4"])
+        << (software ? "software GL" : "a GPU");
+}
+
+// The tenth level's plots stand beside its outermost roads: with the car down in a corner the camera
+// shows them at the screen's edge and under the top row of the heads-up display. Every plot button
+// that shows is then wholly on the screen, clear of the coin counter and the base's bar and of the
+// other buttons, and a tap on it opens the market for its own plot.
+TEST_F(GameScreenshots, EveryPlotButtonInViewOnTheTenthLevelIsClearOfTheHudAndOpensItsMarket) {
+    std::string why;
+    if (!CanRun(why)) GTEST_SKIP() << why;
+    StandardAssets::SaveData saved;
+    saved.level = 9;
+    saved.coins = 5000;
+    saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
+    const std::vector<std::string> plots = {"Tower 6 6", "Tower 12 6", "Tower 6 8", "Tower 12 8"};
+    const std::string hud[] = {"Canvas/Coins/pan_safeArea/Coin Counter",
+                               "Canvas/Level/pan_safeArea/Base Health"};
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    for (const std::string corner : {"right", "left"}) {
+        SCOPED_TRACE("the car down and to the " + corner);
+        const std::string drive =
+            "1.5 tap Canvas/Menu/pan_safeArea/Start Button\n2.5 swipe down\n4.0 swipe " + corner + "\n";
+        WriteSave(saved);
+        Photograph(drive, 6.5, "--headless");
+        std::vector<std::string> shown;
+        std::vector<Rect> rects;
+        for (const std::string& plot : plots) {
+            const std::string button = "Level 10/Map/" + plot + "/Market/Button";
+            const auto r = LayoutRect(dump, button);
+            ASSERT_TRUE(r) << button;
+            const bool onScreen = r->x + r->width > 0 && r->x < 720 && r->y + r->height > 0 && r->y < 1280;
+            if (!onScreen) continue;
+            EXPECT_TRUE(r->x >= 0 && r->y >= 0 && r->x + r->width <= 720 && r->y + r->height <= 1280)
+                << button << " is cut by the screen's edge at " << r->x << "," << r->y;
+            for (const std::string& part : hud) {
+                const auto h = LayoutRect(dump, part);
+                ASSERT_TRUE(h) << part;
+                EXPECT_FALSE(overlap(*r, *h)) << button << " lies under " << part;
+            }
+            for (const Rect& other : rects)
+                EXPECT_FALSE(overlap(*r, other)) << button << " covers another button";
+            shown.push_back(plot);
+            rects.push_back(*r);
+        }
+        // Both plots beside the corner's road show, one of them with its look under the top row.
+        EXPECT_EQ(shown.size(), 2u);
+        for (const std::string& plot : shown) {
+            SCOPED_TRACE(plot);
+            WriteSave(saved);
+            Photograph(drive + "6.5 tap Level 10/Map/" + plot + "/Market/Button\n", 7.0, "--headless");
+            EXPECT_TRUE(Active("Canvas/Tower Market/Dialog"));
+            // The tapped plot hides its own button while its market is open; the others keep theirs.
+            for (const std::string& other : shown)
+                EXPECT_EQ(Active("Level 10/Map/" + other + "/Market/Button"), other != plot) << other;
+        }
+    }
 }
