@@ -21,6 +21,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
+#include "game/enemies/ZombieBase.h"
 #include "game/towers/FollowOnScreen.h"
 
 namespace {
@@ -37,11 +38,21 @@ constexpr float kDanger = 8;         // a zombie this near the base is stopped b
 constexpr float kNearBase = 4; // road ends this much farther from the base than the nearest still reach it
 constexpr double kStillFor =
     3; // seconds of real time that zombies stand still before the car goes anywhere for them
-constexpr int kLookAhead = 4;     // moves searched when no move sweeps a zombie
-constexpr double kRetryAfter = 2; // seconds a way found closed is let be, doubled at each new failure
-constexpr double kDefendFor = 4;  // seconds after a hit on the base for which defending it comes first
-constexpr double kPursueFor = 15; // seconds the car drives for a plot before it gives the plot up
-constexpr double kGiveUpFor = 30; // seconds a plot given up is let be
+constexpr int kLookAhead = 4;       // moves searched when no move sweeps a zombie
+constexpr double kRetryAfter = 2;   // seconds a way found closed is let be, doubled at each new failure
+constexpr double kDefendFor = 4;    // seconds after a hit on the base for which defending it comes first
+constexpr float kBodyHeight = 0.9f; // a zombie's middle above its feet, the point looked for on the screen
+constexpr float kLookInside = 40;   // pixels inside the screen's edge where an empty place is believed
+constexpr double kGuessFor = 2;     // seconds a zombie out of sight is thought to walk on as it walked
+constexpr double kRememberFor = 8;  // seconds a zombie out of sight is kept in mind
+constexpr float kGuardAhead = 5;    // road cells out from the base the car waits at, at most
+constexpr int kSettledFrames = 40;  // frames the car stands before the camera has come to rest behind it
+constexpr double kStaleCap = 10;    // seconds of a route cell off the screen that count at most
+constexpr double kPatrolAt = 8;     // seconds of route cells off the screen worth a drive to look at them
+constexpr int kFruitlessAfter = 2;  // sweeps in a row from one place that run over nothing
+constexpr double kFruitlessFor = 4; // seconds such a way is then let be
+constexpr double kPursueFor = 15;   // seconds the car drives for a plot before it gives the plot up
+constexpr double kGiveUpFor = 30;   // seconds a plot given up is let be
 const char* const kUpgradeButtons[] = {"Health Button", "Damage Button", "Speed Button"};
 const glm::vec2 kDirections[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}}; // world x, z: forward, back, left, right
 
@@ -143,6 +154,98 @@ glm::vec2 AutoPlayer::StopFrom(glm::vec2 from, glm::vec2 dir, const std::vector<
     return first->centre - dir * kStopBefore;
 }
 
+std::vector<std::vector<glm::vec2>> AutoPlayer::Routes(const std::vector<Footprint>& blocks,
+                                                       const std::vector<glm::vec2>& crypts, glm::vec2 base) {
+    if (blocks.empty()) return {};
+    // The road cells lie on the grid the walls are laid on: two units apart, centred where most walls'
+    // centres are (in half units, modulo the cell).
+    std::map<std::pair<int, int>, int> phases;
+    glm::vec2 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+    for (const Footprint& b : blocks) {
+        ++phases[{static_cast<int>(std::lround(b.centre.x * 2)) & 3,
+                  static_cast<int>(std::lround(b.centre.y * 2)) & 3}];
+        low = glm::min(low, b.box - b.half);
+        high = glm::max(high, b.box + b.half);
+    }
+    const auto phase = std::max_element(phases.begin(), phases.end(), [](const auto& a, const auto& b) {
+                           return a.second < b.second;
+                       })->first;
+    const glm::vec2 origin(phase.first * 0.5f, phase.second * 0.5f);
+    const int x0 = static_cast<int>(std::floor((low.x - origin.x) / kStopBefore)),
+              z0 = static_cast<int>(std::floor((low.y - origin.y) / kStopBefore));
+    const int columns =
+                  std::min(static_cast<int>(std::ceil((high.x - origin.x) / kStopBefore)) - x0 + 1, 400),
+              rows = std::min(static_cast<int>(std::ceil((high.y - origin.y) / kStopBefore)) - z0 + 1, 400);
+    auto at = [&](int c, int r) { return origin + kStopBefore * glm::vec2(x0 + c, z0 + r); };
+    std::vector<char> open(static_cast<std::size_t>(columns * rows), 1);
+    for (const Footprint& b : blocks)
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const glm::vec2 d = glm::abs(at(c, r) - b.box);
+                if (d.x < b.half.x - 0.1f && d.y < b.half.y - 0.1f) open[r * columns + c] = 0;
+            }
+    // Steps to the base from every open cell, from the open cells nearest the base.
+    float nearest = std::numeric_limits<float>::max();
+    for (int i = 0; i < columns * rows; ++i)
+        if (open[i]) nearest = std::min(nearest, glm::length(at(i % columns, i / columns) - base));
+    std::vector<int> steps(open.size(), -1), queue;
+    for (int i = 0; i < columns * rows; ++i)
+        if (open[i] && glm::length(at(i % columns, i / columns) - base) <= nearest + 1) {
+            steps[i] = 0;
+            queue.push_back(i);
+        }
+    const int offsets[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+    auto next = [&](int i, int k) {
+        const int c = i % columns + offsets[k][0], r = i / columns + offsets[k][1];
+        return c < 0 || r < 0 || c >= columns || r >= rows ? -1 : r * columns + c;
+    };
+    for (std::size_t q = 0; q < queue.size(); ++q)
+        for (int k = 0; k < 4; ++k)
+            if (const int n = next(queue[q], k); n >= 0 && open[n] && steps[n] < 0) {
+                steps[n] = steps[queue[q]] + 1;
+                queue.push_back(n);
+            }
+    // From each crypt's door down the steps to the base.
+    std::vector<std::vector<glm::vec2>> routes;
+    for (glm::vec2 crypt : crypts) {
+        int from = -1;
+        for (int i = 0; i < columns * rows; ++i)
+            if (steps[i] >= 0 && glm::length(at(i % columns, i / columns) - crypt) <= 2 * kStopBefore &&
+                (from < 0 || glm::length(at(i % columns, i / columns) - crypt) <
+                                 glm::length(at(from % columns, from / columns) - crypt)))
+                from = i;
+        if (from < 0) continue;
+        std::vector<glm::vec2> route{at(from % columns, from / columns)};
+        while (steps[from] > 0) {
+            for (int k = 0; k < 4; ++k)
+                if (const int n = next(from, k); n >= 0 && steps[n] == steps[from] - 1) {
+                    from = n;
+                    break;
+                }
+            route.push_back(at(from % columns, from / columns));
+        }
+        routes.push_back(std::move(route));
+    }
+    return routes;
+}
+
+glm::vec2 AutoPlayer::GuardPoint(const std::vector<std::vector<glm::vec2>>& routes, glm::vec2 base) {
+    if (routes.empty() || routes[0].empty()) return base;
+    // Back from the base along the first route while every route passes the same cell.
+    const auto& first = routes[0];
+    auto onAll = [&](glm::vec2 cell) {
+        return std::all_of(routes.begin(), routes.end(), [&](const auto& route) {
+            return std::any_of(route.begin(), route.end(),
+                               [&](glm::vec2 p) { return glm::length(p - cell) < 0.1f; });
+        });
+    };
+    std::size_t i = first.size() - 1;
+    if (!onAll(first[i])) return base;
+    const std::size_t last = i;
+    while (i > 0 && last - (i - 1) <= static_cast<std::size_t>(kGuardAhead) && onAll(first[i - 1])) --i;
+    return first[i];
+}
+
 void AutoPlayer::BeforeFrame(double realTime) {
     // Watch the car every frame, as a person keeps an eye on it; it is looked for again only when it
     // is gone from the screen (a new scene).
@@ -227,7 +330,10 @@ bool AutoPlayer::Think(double realTime) {
         plots_.clear();
         givenUp_.clear();
         wantPlotPath_.clear();
-        zombies_.clear();
+        memory_.Forget();
+        fruitless_.clear();
+        routeSeen_.clear();
+        know_.guard.reset();
         baseHealth_ = -1;
         baseHitAt_ = -1e9;
         towerReserveNext_ = 0;
@@ -238,6 +344,7 @@ bool AutoPlayer::Think(double realTime) {
     if (zombieSights_.empty()) Survey();
     LookAtMap();
     LookAtZombies(realTime);
+    LookAtView(realTime);
     LookAtBase(realTime);
     if (PlayMarket()) return true;
     return OpenPlot(realTime);
@@ -293,6 +400,7 @@ void AutoPlayer::Survey() {
     obstacles_.clear();
     plotSights_.clear();
     zombieSights_.clear();
+    crypts_.clear();
     know_.base = glm::vec2(0);
     for (const auto& root : engine::Engine::Current().Scenes().ActiveScene().Roots())
         if (root->name == "Player Base") {
@@ -302,6 +410,12 @@ void AutoPlayer::Survey() {
         }
     const int obstacle = engine::TemplateBuilder::LayerFromName("Obstacle");
     EachInScene([&](SceneObject& o) {
+        // A crypt stands on the map: the zombies come out at its door.
+        if (const auto* crypt = o.GetComponent<ZombieBase>()) {
+            const engine::Transform* door = crypt->spawnPoint.Get();
+            const glm::vec3 p = door ? door->Position() : o.transform().Position();
+            crypts_.push_back({p.x, p.z});
+        }
         if (o.CompareTag("Zombie")) {
             ZombieSight z{&o, {}};
             EachBelow(o, [&](SceneObject& part) {
@@ -392,6 +506,12 @@ void AutoPlayer::Knowledge::Refused(glm::vec2 at, glm::vec2 dir, double now) {
     ++version;
 }
 
+void AutoPlayer::Knowledge::Fruitless(glm::vec2 at, glm::vec2 dir, double now) {
+    Closure& c = closed_[WayFrom(at, dir)];
+    c.until = std::max(c.until, now + kFruitlessFor);
+    ++version;
+}
+
 bool AutoPlayer::Knowledge::Closed(glm::vec2 at, glm::vec2 dir, double now) const {
     const auto c = closed_.find(WayFrom(at, dir));
     return c != closed_.end() && c->second.until > now;
@@ -417,13 +537,33 @@ void AutoPlayer::LookAtMap() {
         std::equal(blocks.begin(), blocks.end(), know_.blocks.begin(), [](const auto& a, const auto& b) {
             return a.centre == b.centre && a.box == b.box && a.half == b.half;
         });
-    if (same) return;
+    if (same && know_.guard) return;
     know_.blocks = std::move(blocks);
     ++know_.version;
+    // The ways from the crypts to the base, read off the map again whenever a barrier falls.
+    const auto routes = Routes(know_.blocks, crypts_, know_.base);
+    know_.guard = GuardPoint(routes, know_.base);
+    std::map<std::pair<int, int>, double> seen;
+    for (const auto& route : routes)
+        for (glm::vec2 cell : route) {
+            const auto old = routeSeen_.find(Cell(cell));
+            seen[Cell(cell)] = old != routeSeen_.end() ? old->second : -1e9;
+        }
+    routeSeen_ = std::move(seen);
 }
 
 void AutoPlayer::LookAtZombies(double realTime) {
-    std::map<const SceneObject*, Zombie> seen;
+    // A zombie is seen while the middle of its body shows within the screen's safe area as the game
+    // camera draws it; one behind the heads-up display's bars counts as seen, as they cover little of
+    // the picture. Out of sight, only what was seen of it is kept in mind.
+    const engine::ScreenRect area = engine::Screen::SafeArea();
+    auto inside = [&](const glm::vec3& world, float margin) {
+        glm::vec3 at;
+        return FollowOnScreen::ToScreen(world, at) && at.x >= area.x + margin &&
+               at.x <= area.x + area.width - margin && at.y >= area.y + margin &&
+               at.y <= area.y + area.height - margin;
+    };
+    std::map<const void*, glm::vec2> sighted;
     for (const ZombieSight& sight : zombieSights_) {
         SceneObject* object = sight.object.Get();
         if (!Shown(object)) continue;
@@ -431,21 +571,82 @@ void AutoPlayer::LookAtZombies(double realTime) {
         if (std::none_of(sight.bodies.begin(), sight.bodies.end(),
                          [](const auto& b) { return Shown(b.Get()); }))
             continue;
-        SceneObject& o = *object;
-        const glm::vec3 p = o.transform().Position();
-        Zombie z;
-        z.position = {p.x, p.z};
-        if (auto old = zombies_.find(&o); old != zombies_.end() && realTime > zombiesSeen_)
-            z.velocity = (z.position - old->second.position) / static_cast<float>(realTime - zombiesSeen_);
-        seen[&o] = z;
+        const glm::vec3 p = object->transform().Position();
+        if (inside(p + glm::vec3(0, kBodyHeight, 0), 0)) sighted[object] = {p.x, p.z};
     }
-    bool still = !seen.empty();
-    for (const auto& [object, z] : seen) still = still && glm::length(z.velocity) < 0.05f;
-    know_.zombiesStill = still ? know_.zombiesStill + (zombiesSeen_ >= 0 ? realTime - zombiesSeen_ : 0) : 0;
-    zombies_ = std::move(seen);
-    zombiesSeen_ = realTime;
-    know_.zombies.clear();
-    for (const auto& [object, z] : zombies_) know_.zombies.push_back(z);
+    // The place a zombie out of sight should be at is looked at only well inside the screen: one that
+    // just walked out over the edge is not there to be seen.
+    memory_.Look(
+        sighted,
+        [&](glm::vec2 p) {
+            return inside({p.x, kBodyHeight, p.y}, kLookInside);
+        },
+        realTime);
+    know_.zombies = memory_.Known(realTime);
+    know_.zombiesStill = memory_.StillFor();
+}
+
+void AutoPlayer::Memory::Look(const std::map<const void*, glm::vec2>& sighted,
+                              const std::function<bool(glm::vec2)>& onScreen, double now) {
+    auto guess = [&](const Seen& s) {
+        return s.position + s.velocity * static_cast<float>(std::min(now - s.at, kGuessFor));
+    };
+    bool still = !sighted.empty();
+    for (const auto& [who, p] : sighted) {
+        auto [known, added] = known_.try_emplace(who);
+        Seen& s = known->second;
+        if (!added && now > s.at) s.velocity = (p - s.position) / static_cast<float>(now - s.at);
+        s.position = p;
+        s.at = now;
+        still = still && glm::length(s.velocity) < 0.05f;
+    }
+    stillFor_ = still ? stillFor_ + (lastLook_ >= 0 ? now - lastLook_ : 0) : 0;
+    std::erase_if(known_, [&](const auto& entry) {
+        const Seen& s = entry.second;
+        return s.at < now && (now - s.at > kRememberFor || onScreen(guess(s)));
+    });
+    lastLook_ = now;
+}
+
+std::vector<AutoPlayer::Zombie> AutoPlayer::Memory::Known(double now) const {
+    std::vector<Zombie> out;
+    out.reserve(known_.size());
+    for (const auto& [who, s] : known_) {
+        const bool inSight = s.at >= now;
+        const double since = now - s.at;
+        Zombie z;
+        z.position = s.position + s.velocity * static_cast<float>(std::min(since, kGuessFor));
+        z.velocity = since < kGuessFor ? s.velocity : glm::vec2(0);
+        z.inSight = inSight;
+        out.push_back(z);
+    }
+    return out;
+}
+
+void AutoPlayer::LookAtView(double realTime) {
+    auto inside = [](glm::vec2 p, float margin) {
+        const engine::ScreenRect area = engine::Screen::SafeArea();
+        glm::vec3 at;
+        return FollowOnScreen::ToScreen({p.x, 0, p.y}, at) && at.x >= area.x + margin &&
+               at.x <= area.x + area.width - margin && at.y >= area.y + margin &&
+               at.y <= area.y + area.height - margin;
+    };
+    // Which cells of the routes the screen shows now.
+    know_.watch.clear();
+    for (auto& [cell, seen] : routeSeen_) {
+        const glm::vec2 p(static_cast<float>(cell.first), static_cast<float>(cell.second));
+        if (inside(p, kLookInside)) seen = realTime;
+        know_.watch.push_back({p, realTime - seen});
+    }
+    // How much ground the screen shows around the car, once the camera has come to rest behind it.
+    if (!carStands_ || standingFrames_ < kSettledFrames) return;
+    auto reach = [&](glm::vec2 dir) {
+        float d = 0;
+        while (d < 30 && inside(know_.car + dir * (d + 0.5f), kLookInside)) d += 0.5f;
+        return d;
+    };
+    know_.viewLow = {-reach({-1, 0}), -reach({0, -1})};
+    know_.viewHigh = {reach({1, 0}), reach({0, 1})};
 }
 
 void AutoPlayer::LookAtBase(double realTime) {
@@ -478,9 +679,11 @@ double SweepScore(const Knowledge& k, glm::vec2 from, glm::vec2 to, double start
     return score;
 }
 
-template <class Moves> std::set<std::pair<int, int>> Homeward(const Knowledge& k, const Moves& moves) {
+template <class Moves>
+std::set<std::pair<int, int>> Homeward(const Knowledge& k, const Moves& moves,
+                                       std::map<std::pair<int, int>, glm::vec2>& stops) {
     // Every stop the car can reach from where it is, and the roads between them.
-    std::map<std::pair<int, int>, glm::vec2> stops{{Cell(k.car), k.car}};
+    stops = {{Cell(k.car), k.car}};
     std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> roads;
     std::vector<glm::vec2> frontier{k.car};
     for (std::size_t i = 0; i < frontier.size() && stops.size() < 400; ++i) {
@@ -537,7 +740,24 @@ AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
     // that lead back are driven to, unless the car is caught already or the only zombie left to get is
     // in there. Worked out again when the car or the map changed, or after a look's time.
     if (k.cache.at != Cell(car) || k.cache.version != k.version || now - k.cache.when >= kThinkEvery) {
-        k.cache.free = Homeward(k, allMoves);
+        std::map<std::pair<int, int>, glm::vec2> stops;
+        k.cache.free = Homeward(k, allMoves, stops);
+        // The guard spot: the stop nearest the guard point that leads back to the base, the nearer the
+        // base the better between equals.
+        k.cache.guard.reset();
+        k.cache.reach.clear();
+        if (k.guard) {
+            float best = std::numeric_limits<float>::max();
+            for (const auto& [cell, stop] : stops) {
+                if (!k.cache.free.empty() && !k.cache.free.count(cell)) continue;
+                k.cache.reach.push_back(stop);
+                const float cost = glm::length(stop - *k.guard) + 0.01f * glm::length(stop - k.base);
+                if (cost < best) {
+                    best = cost;
+                    k.cache.guard = stop;
+                }
+            }
+        }
         k.cache.at = Cell(car);
         k.cache.version = k.version;
         k.cache.when = now;
@@ -616,23 +836,46 @@ AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
     };
 
     if (!forPlot) choice.dir = sweep();
-    if (choice.dir != glm::vec2(0)) return choice;
+    choice.sweep = choice.dir != glm::vec2(0);
+    if (choice.sweep) return choice;
     if (forPlot) {
         choice.dir = seek(*k.wantPlot, true);
         if (choice.dir != glm::vec2(0)) return choice;
         // No drive of a few moves brings the plot nearer: it is given up, and the zombies come first.
         choice.plotOutOfReach = true;
         choice.dir = sweep();
-        if (choice.dir != glm::vec2(0)) return choice;
+        choice.sweep = choice.dir != glm::vec2(0);
+        if (choice.sweep) return choice;
     }
-    // Nothing in reach of two moves: toward the zombie nearest the base, or the base itself. While the
-    // base is in danger the car goes home first: the zombies come to it there, and a zombie walking
+    // Nothing in reach of two moves: toward the zombie nearest the base, or back to the guard spot. While
+    // the base is in danger the car goes home first: the zombies come to it there, and a zombie walking
     // across open ground cannot be chased down from afar.
     const Zombie* zombie = nullptr;
     for (const Zombie& z : k.zombies)
         if (!zombie || glm::length(z.position - k.base) < glm::length(zombie->position - k.base)) zombie = &z;
     if (danger) choice.dir = seek(k.base, false);
-    if (choice.dir == glm::vec2(0)) choice.dir = seek(zombie ? zombie->position : k.base, zombie != nullptr);
+    // Where to wait: the guard spot, unless the routes hold cells out of sight for long enough that a
+    // drive to a stop that shows them is worth it (the camera does not show every approach from one
+    // place). The cells are weighed by how long they have been out of sight, the drive by its length.
+    auto unseenFrom = [&](glm::vec2 stop) {
+        double sum = 0;
+        for (const auto& w : k.watch) {
+            const glm::vec2 d = w.cell - stop;
+            if (d.x >= k.viewLow.x && d.x <= k.viewHigh.x && d.y >= k.viewLow.y && d.y <= k.viewHigh.y)
+                sum += std::min(w.unseenFor, kStaleCap);
+        }
+        return sum;
+    };
+    glm::vec2 guard = k.cache.guard ? *k.cache.guard : k.base;
+    double bestLook = kPatrolAt;
+    for (glm::vec2 stop : k.cache.reach) {
+        const double look = unseenFrom(stop) - glm::length(stop - car) / k.carSpeed;
+        if (look > bestLook) {
+            bestLook = look;
+            guard = stop;
+        }
+    }
+    if (choice.dir == glm::vec2(0)) choice.dir = zombie ? seek(zombie->position, true) : seek(guard, false);
     if (choice.dir == glm::vec2(0) && !anyRoad && zombie && !danger &&
         glm::length(zombie->velocity) < 0.05f) {
         // The zombie to get stands where the car could be caught: go all the same. One that walks comes
@@ -641,6 +884,7 @@ AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
         anyRoad = true;
         choice.dir = seek(zombie->position, true);
     }
+    if (choice.dir == glm::vec2(0) && zombie && !danger) choice.dir = seek(guard, false);
     if (choice.dir == glm::vec2(0) && danger) {
         // The base is being hit and no drive leads to what hits it: anywhere near the base rather than
         // stand, as a new road gives a new view.
@@ -662,9 +906,22 @@ void AutoPlayer::Drive(double realTime) {
     // opened and closed) makes it no fair trial.
     if (glm::length(triedFrom_ - know_.car) < 0.01f && framesSinceTap_ > framesSinceSwipe_)
         know_.Refused(know_.car, triedDir_, realTime);
+    const auto inSight = static_cast<std::size_t>(
+        std::count_if(know_.zombies.begin(), know_.zombies.end(), [](const Zombie& z) { return z.inSight; }));
+    if (triedSweep_ && glm::length(triedFrom_ - know_.car) >= 0.01f && triedFrom_.x < 1e8f) {
+        // The sweep ended: did it run any over? Fewer zombies in sight says it did.
+        int& times = fruitless_[Cell(triedFrom_)];
+        times = inSight < sightedBefore_ ? 0 : times + 1;
+        if (times >= kFruitlessAfter) {
+            know_.Fruitless(triedFrom_, triedDir_, realTime);
+            times = 0;
+        }
+    }
     triedFrom_ = glm::vec2(1e9f);
     know_.baseHit = realTime - baseHitAt_ < kDefendFor;
     const Choice choice = Decide(know_, realTime);
+    triedSweep_ = choice.sweep;
+    sightedBefore_ = inSight;
     if (choice.plotOutOfReach && !wantPlotPath_.empty()) {
         givenUp_[wantPlotPath_] = realTime + kGiveUpFor;
         wantPlotPath_.clear();

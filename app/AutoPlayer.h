@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -53,7 +54,43 @@ public:
     struct Zombie {
         glm::vec2 position{0};
         glm::vec2 velocity{0}; // world units per second, from its last two sightings
+        bool inSight = true;   // on the screen now; else where it is thought to be from its last sighting
     };
+
+    // The zombies seen lately, as a person keeps them in mind: each where and when it was last on the
+    // screen and which way it walked. One out of sight is thought to walk on for a little while, and is
+    // forgotten after a while, or at once when the screen shows the place it should be at and it is not
+    // there.
+    class Memory {
+    public:
+        // One look at the screen: `sighted` are the zombies on it now, by who they are; `onScreen` tells
+        // whether a point of the ground shows well inside the screen now.
+        void Look(const std::map<const void*, glm::vec2>& sighted,
+                  const std::function<bool(glm::vec2)>& onScreen, double now);
+        // Every zombie in mind, those out of sight where they are thought to be now.
+        std::vector<Zombie> Known(double now) const;
+        // Seconds for which every zombie in sight has stood still.
+        double StillFor() const { return stillFor_; }
+        void Forget() { known_.clear(), stillFor_ = 0, lastLook_ = -1; }
+
+    private:
+        struct Seen {
+            glm::vec2 position{0}, velocity{0};
+            double at = 0; // when it was last on the screen
+        };
+        std::map<const void*, Seen> known_;
+        double stillFor_ = 0;
+        double lastLook_ = -1;
+    };
+
+    // The ways the zombies walk from their crypts to the base on a map with these blocking footprints,
+    // found as a person reads the road map: along the free road cells (two units wide), each the
+    // shortest from its crypt to the road cells next to the base; a crypt with no way is left out.
+    static std::vector<std::vector<glm::vec2>> Routes(const std::vector<Footprint>& blocks,
+                                                      const std::vector<glm::vec2>& crypts, glm::vec2 base);
+    // Where the car waits for zombies on these routes: the cell where they all have met, but no more
+    // than a few cells out from the base, so that the base stays near; the base itself with no routes.
+    static glm::vec2 GuardPoint(const std::vector<std::vector<glm::vec2>>& routes, glm::vec2 base);
 
     // What the player knows of the level in play, as a person would: the map as seen, the car, the
     // zombies, the base, whether the base is being hit, and the ways a swipe found closed. The drive is
@@ -62,8 +99,18 @@ public:
         std::vector<Footprint> blocks; // walls, obstacles and barriers standing
         glm::vec2 base{0};
         glm::vec2 car{0};
-        float carSpeed = 12; // world units per second, as seen
-        std::vector<Zombie> zombies;
+        float carSpeed = 12;            // world units per second, as seen
+        std::vector<Zombie> zombies;    // in sight or in mind
+        std::optional<glm::vec2> guard; // where the car waits for zombies, when it knows
+        // The cells of the zombies' routes, each with how long it has been off the screen.
+        struct Watch {
+            glm::vec2 cell{0};
+            double unseenFor = 0;
+        };
+        std::vector<Watch> watch;
+        // The ground the screen shows around the standing car, from its left and near corner to its right
+        // and far one, in world units from the car.
+        glm::vec2 viewLow{-5, -9}, viewHigh{5, 5};
         std::optional<glm::vec2> wantPlot; // a plot to buy that is off the screen
         bool baseHit = false;              // the base lost health lately, or the hit marker shows
         double zombiesStill = 0;           // seconds for which every zombie in sight has stood still
@@ -73,11 +120,16 @@ public:
         // the moment's (input off after a win, a dialog), not the road's.
         void Refused(glm::vec2 at, glm::vec2 dir, double now);
         bool Closed(glm::vec2 at, glm::vec2 dir, double now) const;
+        // A drive to run over zombies that ran over none, again and again (they stand beside the road,
+        // or queue behind the car): that way is let be for a little while.
+        void Fruitless(glm::vec2 at, glm::vec2 dir, double now);
         void Forget(); // a new level
 
         // Worked out by Decide and kept while the car stands at the same stop and the map is unchanged.
         struct Cache {
             std::set<std::pair<int, int>> free; // the stops from which the base can be reached again
+            std::optional<glm::vec2> guard;     // the stop the car waits at
+            std::vector<glm::vec2> reach;       // the stops it can drive to and come back from
             std::pair<int, int> at{1 << 30, 0};
             double when = -1;
             int version = -1;
@@ -99,6 +151,7 @@ public:
     struct Choice {
         glm::vec2 dir{0};
         bool plotOutOfReach = false;
+        bool sweep = false; // the swipe is to run over zombies in sight
     };
     static Choice Decide(Knowledge& k, double now);
 
@@ -161,6 +214,9 @@ private:
     bool carStands_ = false;
     int standingFrames_ = 0;
     glm::vec2 triedFrom_{1e9f}, triedDir_{0};
+    bool triedSweep_ = false;
+    std::size_t sightedBefore_ = 0;                // zombies in sight when the last sweep began
+    std::map<std::pair<int, int>, int> fruitless_; // sweeps in a row from a cell that ran over none
     int framesSinceSwipe_ = 1000;
     int framesSinceTap_ = 1000;
 
@@ -172,8 +228,10 @@ private:
     std::vector<ZombieSight> zombieSights_;
 
     Knowledge know_;
-    std::map<const engine::SceneObject*, Zombie> zombies_;
-    double zombiesSeen_ = -1;
+    Memory memory_;
+    std::vector<glm::vec2> crypts_;                   // where the zombies come out of the crypts on the map
+    std::map<std::pair<int, int>, double> routeSeen_; // the routes' cells, and when each was on the screen
+    void LookAtView(double realTime);
     int baseHealth_ = -1;     // the number on the heads-up display's base bar at the last look
     double baseHitAt_ = -1e9; // when the base was last seen losing health
 
