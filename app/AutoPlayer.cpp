@@ -51,8 +51,9 @@ constexpr double kStaleCap = 10;    // seconds of a route cell off the screen th
 constexpr double kPatrolAt = 8;     // seconds of route cells off the screen worth a drive to look at them
 constexpr int kFruitlessAfter = 2;  // sweeps in a row from one place that run over nothing
 constexpr double kFruitlessFor = 4; // seconds such a way is then let be
-constexpr double kPursueFor = 15;   // seconds the car drives for a plot before it gives the plot up
-constexpr double kGiveUpFor = 30;   // seconds a plot given up is let be
+constexpr double kPatrolOverChase = 30; // the same, when a zombie in mind could be followed instead
+constexpr double kPursueFor = 15;       // seconds the car drives for a plot before it gives the plot up
+constexpr double kGiveUpFor = 30;       // seconds a plot given up is let be
 const char* const kUpgradeButtons[] = {"Health Button", "Damage Button", "Speed Button"};
 const glm::vec2 kDirections[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}}; // world x, z: forward, back, left, right
 
@@ -507,9 +508,12 @@ void AutoPlayer::Knowledge::Refused(glm::vec2 at, glm::vec2 dir, double now) {
 }
 
 void AutoPlayer::Knowledge::Fruitless(glm::vec2 at, glm::vec2 dir, double now) {
-    Closure& c = closed_[WayFrom(at, dir)];
-    c.until = std::max(c.until, now + kFruitlessFor);
-    ++version;
+    fruitless_[WayFrom(at, dir)] = now + kFruitlessFor;
+}
+
+bool AutoPlayer::Knowledge::IsFruitless(glm::vec2 at, glm::vec2 dir, double now) const {
+    const auto f = fruitless_.find(WayFrom(at, dir));
+    return f != fruitless_.end() && f->second > now;
 }
 
 bool AutoPlayer::Knowledge::Closed(glm::vec2 at, glm::vec2 dir, double now) const {
@@ -519,6 +523,7 @@ bool AutoPlayer::Knowledge::Closed(glm::vec2 at, glm::vec2 dir, double now) cons
 
 void AutoPlayer::Knowledge::Forget() {
     closed_.clear();
+    fruitless_.clear();
     cache = {};
     ++version;
 }
@@ -763,17 +768,18 @@ AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
         k.cache.when = now;
     }
     const auto& free = k.cache.free;
-    // Zombies that stand still far from the base (caught on the way) are got wherever they are.
-    bool anyRoad = free.empty() || k.zombiesStill > kStillFor;
+    // Defending the base comes first: a zombie near it, or hits seen on it (its bar falling, the marker
+    // at the screen's edge). Otherwise a tower to buy comes first: it fights on while the car drives.
+    bool danger = k.baseHit;
+    for (const Zombie& z : k.zombies) danger = danger || glm::length(z.position - k.base) < kDanger;
+    // Zombies that stand still far from the base (caught on the way) are got wherever they are; those
+    // standing at the base are biting it, and a car caught on a road with no way back is no help there.
+    bool anyRoad = free.empty() || (k.zombiesStill > kStillFor && !danger);
     auto moves = [&](glm::vec2 from) {
         auto out = allMoves(from);
         if (!anyRoad) std::erase_if(out, [&](const auto& m) { return !free.count(Cell(m.second)); });
         return out;
     };
-    // Defending the base comes first: a zombie near it, or hits seen on it (its bar falling, the marker
-    // at the screen's edge). Otherwise a tower to buy comes first: it fights on while the car drives.
-    bool danger = k.baseHit;
-    for (const Zombie& z : k.zombies) danger = danger || glm::length(z.position - k.base) < kDanger;
     const bool forPlot = k.wantPlot && !danger;
 
     auto sweep = [&] {
@@ -782,6 +788,7 @@ AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
         glm::vec2 bestDir(0);
         double best = 0;
         for (const auto& [dir1, stop1] : moves(car)) {
+            if (k.IsFruitless(car, dir1, now)) continue;
             const double first = SweepScore(k, car, stop1, 0);
             double second = 0;
             const double then = glm::length(stop1 - car) / k.carSpeed + 0.2;
@@ -847,9 +854,10 @@ AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
         choice.sweep = choice.dir != glm::vec2(0);
         if (choice.sweep) return choice;
     }
-    // Nothing in reach of two moves: toward the zombie nearest the base, or back to the guard spot. While
-    // the base is in danger the car goes home first: the zombies come to it there, and a zombie walking
-    // across open ground cannot be chased down from afar.
+    // Nothing in reach of two moves. While the base is in danger the car goes home first: the zombies
+    // come to it there, and a zombie walking across open ground cannot be chased down from afar. Else it
+    // goes to look at approaches long out of sight, or toward the zombie nearest the base, or back to the
+    // guard spot.
     const Zombie* zombie = nullptr;
     for (const Zombie& z : k.zombies)
         if (!zombie || glm::length(z.position - k.base) < glm::length(zombie->position - k.base)) zombie = &z;
@@ -866,15 +874,19 @@ AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
         }
         return sum;
     };
-    glm::vec2 guard = k.cache.guard ? *k.cache.guard : k.base;
-    double bestLook = kPatrolAt;
+    // A zombie in mind that no two moves get is followed only while no approach has been out of sight
+    // for much longer: it may stand where the car cannot get it, while others come unseen.
+    const glm::vec2 guard = k.cache.guard ? *k.cache.guard : k.base;
+    std::optional<glm::vec2> look;
+    double bestLook = zombie ? kPatrolOverChase : kPatrolAt;
     for (glm::vec2 stop : k.cache.reach) {
-        const double look = unseenFrom(stop) - glm::length(stop - car) / k.carSpeed;
-        if (look > bestLook) {
-            bestLook = look;
-            guard = stop;
+        const double value = unseenFrom(stop) - glm::length(stop - car) / k.carSpeed;
+        if (value > bestLook) {
+            bestLook = value;
+            look = stop;
         }
     }
+    if (choice.dir == glm::vec2(0) && look) choice.dir = seek(*look, false);
     if (choice.dir == glm::vec2(0)) choice.dir = zombie ? seek(zombie->position, true) : seek(guard, false);
     if (choice.dir == glm::vec2(0) && !anyRoad && zombie && !danger &&
         glm::length(zombie->velocity) < 0.05f) {

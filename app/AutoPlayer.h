@@ -123,6 +123,7 @@ public:
         // A drive to run over zombies that ran over none, again and again (they stand beside the road,
         // or queue behind the car): that way is let be for a little while.
         void Fruitless(glm::vec2 at, glm::vec2 dir, double now);
+        bool IsFruitless(glm::vec2 at, glm::vec2 dir, double now) const;
         void Forget(); // a new level
 
         // Worked out by Decide and kept while the car stands at the same stop and the map is unchanged.
@@ -145,6 +146,7 @@ public:
             int times = 0;
         };
         std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, Closure> closed_;
+        std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, double> fruitless_; // until when
     };
 
     // The swipe to make now (a zero direction: none), and whether the plot wanted is out of reach.
