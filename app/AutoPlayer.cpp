@@ -888,10 +888,10 @@ AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
     }
     if (choice.dir == glm::vec2(0) && look) choice.dir = seek(*look, false);
     if (choice.dir == glm::vec2(0)) choice.dir = zombie ? seek(zombie->position, true) : seek(guard, false);
-    if (choice.dir == glm::vec2(0) && !anyRoad && zombie && !danger &&
+    if (choice.dir == glm::vec2(0) && !anyRoad && zombie && zombie->inSight && !danger &&
         glm::length(zombie->velocity) < 0.05f) {
-        // The zombie to get stands where the car could be caught: go all the same. One that walks comes
-        // out to the base by itself, while a car caught on a road with no way back could never again
+        // The zombie to get is seen standing where the car could be caught: go all the same. One that walks
+        // comes out to the base by itself, while a car caught on a road with no way back could never again
         // get to what bites the base.
         anyRoad = true;
         choice.dir = seek(zombie->position, true);
