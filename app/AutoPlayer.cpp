@@ -52,8 +52,11 @@ constexpr double kPatrolAt = 8;     // seconds of route cells off the screen wor
 constexpr int kFruitlessAfter = 2;  // sweeps in a row from one place that run over nothing
 constexpr double kFruitlessFor = 4; // seconds such a way is then let be
 constexpr double kPatrolOverChase = 30; // the same, when a zombie in mind could be followed instead
-constexpr double kPursueFor = 15;       // seconds the car drives for a plot before it gives the plot up
-constexpr double kGiveUpFor = 30;       // seconds a plot given up is let be
+constexpr float kSoldierReach = 4.5f;   // how far a soldier shoots, as its range ring shows, give or take
+constexpr int kRoundsKept = 3; // rounds of the car's upgrades the coins are kept for before a soldier rises
+constexpr int kGoodCover = 3;  // route cells in a soldier's reach that make a plot worth a tower
+constexpr double kPursueFor = 15; // seconds the car drives for a plot before it gives the plot up
+constexpr double kGiveUpFor = 30; // seconds a plot given up is let be
 const char* const kUpgradeButtons[] = {"Health Button", "Damage Button", "Speed Button"};
 const glm::vec2 kDirections[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}}; // world x, z: forward, back, left, right
 
@@ -367,6 +370,11 @@ bool AutoPlayer::PlayMenu() {
         best = frame;
         bestCost = cost;
     }
+    upgradeCosts_ = 0;
+    for (const char* name : kUpgradeButtons)
+        if (Shown(Ui({"Menu", "Upgrades", name})) && !Shown(Ui({"Menu", "Upgrades", name, "Max"})))
+            upgradeCosts_ +=
+                std::max(0, NumberOn(Ui({"Menu", "Upgrades", name, "Frame", "Cost Row", "Cost"})));
     if (best && Tap(best)) return true;
     Tap(start);
     return true;
@@ -381,15 +389,21 @@ bool AutoPlayer::PlayMarket() {
                                      : Ui({"Tower Market", "Dialog", "Buy Disabled", "Price"}));
     // Is the plot of this market still unbought? The look of its plot tells.
     bool unbought = false, otherUnbought = false;
-    for (const PlotView& p : Plots()) otherUnbought = otherUnbought || p.unbought;
+    for (const PlotView& p : Plots())
+        otherUnbought = otherUnbought || (p.unbought && CoverOf(p.position) >= kGoodCover);
+    glm::vec2 at(0);
     for (const PlotSight& p : plotSights_)
-        if (p.path == marketPlot_ && p.root.Get()) unbought = !Shown(p.tower.Get());
+        if (p.path == marketPlot_ && p.root.Get()) {
+            unbought = !Shown(p.tower.Get());
+            at = p.position;
+        }
     if (unbought && plot.price > 0 && (towerReserveNext_ == 0 || plot.price < towerReserveNext_))
         towerReserveNext_ = plot.price;
-    // New towers first; a soldier rises once every plot has its tower, and only when the towers have
-    // not kept the base whole: coins kept go to upgrades, which last, while towers last one level.
-    const bool raise = !otherUnbought && baseHitAt_ > -1e9;
-    if (Shown(buy) && !plot.max && (unbought || raise) && Tap(buy)) return true;
+    // New towers first; a soldier rises once every plot worth a tower has one, and only when the towers
+    // have not kept the base whole.
+    const bool worth =
+        WorthBuying({plot.price, coins_, CoverOf(at), !unbought, baseHitAt_ > -1e9, upgradeCosts_});
+    if (Shown(buy) && !plot.max && worth && (unbought || !otherUnbought) && Tap(buy)) return true;
     Tap(Ui({"Tower Market", "Dialog", "Close Button"}));
     return true;
 }
@@ -462,16 +476,20 @@ std::vector<AutoPlayer::PlotView> AutoPlayer::Plots() const {
 bool AutoPlayer::OpenPlot(double realTime) {
     know_.wantPlot.reset();
     const auto plots = Plots();
-    const bool anyUnbought =
-        std::any_of(plots.begin(), plots.end(), [](const PlotView& p) { return p.unbought; });
+    const bool anyUnbought = std::any_of(plots.begin(), plots.end(), [&](const PlotView& p) {
+        return p.unbought && CoverOf(p.position) >= kGoodCover;
+    });
     // New towers before soldier levels; the cheapest first, and a price not seen yet is looked at first.
     std::vector<std::pair<int, const PlotView*>> candidates;
     for (const PlotView& p : plots) {
-        if (p.unbought != anyUnbought || (!p.unbought && baseHitAt_ <= -1e9)) continue;
+        if ((!p.unbought && anyUnbought) || (!p.unbought && baseHitAt_ <= -1e9)) continue;
         const auto known = plots_.find(p.path);
         const int price = known == plots_.end() ? -1 : known->second.price;
         if (known != plots_.end() && known->second.max) continue;
         if (price > coins_ || (price < 0 && coins_ <= 0)) continue;
+        if (price >= 0 &&
+            !WorthBuying({price, coins_, CoverOf(p.position), !p.unbought, baseHitAt_ > -1e9, upgradeCosts_}))
+            continue;
         candidates.push_back({std::max(price, 0), &p});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
@@ -498,6 +516,27 @@ bool AutoPlayer::OpenPlot(double realTime) {
     }
     wantPlotPath_.clear();
     return false;
+}
+
+bool AutoPlayer::WorthBuying(const Offer& offer) {
+    if (offer.price > offer.coins) return false;
+    // A rise is for this level only: it takes only coins beyond a few rounds of the upgrades.
+    const int left = offer.coins - offer.price;
+    if (!offer.raise) return offer.cover >= kGoodCover || left >= offer.upgrades;
+    return offer.baseHit && offer.cover >= kGoodCover && left >= kRoundsKept * offer.upgrades;
+}
+
+int AutoPlayer::Cover(glm::vec2 plot, const std::vector<glm::vec2>& cells) {
+    return static_cast<int>(std::count_if(
+        cells.begin(), cells.end(), [&](glm::vec2 c) { return glm::length(c - plot) <= kSoldierReach; }));
+}
+
+int AutoPlayer::CoverOf(glm::vec2 plot) const {
+    std::vector<glm::vec2> cells;
+    cells.reserve(routeSeen_.size());
+    for (const auto& [cell, seen] : routeSeen_)
+        cells.emplace_back(static_cast<float>(cell.first), static_cast<float>(cell.second));
+    return Cover(plot, cells);
 }
 
 void AutoPlayer::Knowledge::Refused(glm::vec2 at, glm::vec2 dir, double now) {

@@ -150,6 +150,22 @@ public:
     };
 
     // The swipe to make now (a zero direction: none), and whether the plot wanted is out of reach.
+    // A tower or a soldier's rise weighed against the upgrades of the car, from what the screen shows.
+    // A new tower that covers the routes well is worth its price: it fights all the level, while the car
+    // cannot be everywhere. A tower beside few of the routes' cells, or a soldier's rise (for this level
+    // only), is bought only with coins that the car's next upgrades (which last) do not need.
+    struct Offer {
+        int price = 0;        // on the market's buy button
+        int coins = 0;        // on the coin counter
+        int cover = 0;        // cells of the zombies' routes within a soldier's reach of the plot
+        bool raise = false;   // a soldier's rise on a bought tower, not a new tower
+        bool baseHit = false; // the base has lost health in this level
+        int upgrades = 0;     // what the car's next upgrades cost together, as the menu showed them last
+    };
+    static bool WorthBuying(const Offer& offer);
+    // The cells among `cells` within a soldier's reach of a plot at `plot`.
+    static int Cover(glm::vec2 plot, const std::vector<glm::vec2>& cells);
+
     struct Choice {
         glm::vec2 dir{0};
         bool plotOutOfReach = false;
@@ -244,5 +260,7 @@ private:
     std::string marketPlot_;                // the plot whose market was opened last
     int towerReserve_ = 0;                  // the first price a tower asked in the last level
     int towerReserveNext_ = 0;
+    int upgradeCosts_ = 0; // the prices of the upgrades the menu showed last, together
+    int CoverOf(glm::vec2 plot) const;
     bool inLevel_ = false;
 };
