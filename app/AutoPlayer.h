@@ -21,21 +21,25 @@ class SceneObject;
 // The built-in player of `--autoplay`. It plays through the input a person gives: presses, drags and
 // releases of the pointer fed into the input system at the screen point of what it wants to touch, and
 // it reads only what a person sees: the panels shown, the numbers written on them (coins, prices, the
-// base's health), whether a control is covered (by a fade or a dialog), and where the car, the roads,
-// the walls, the towers and the zombies are drawn.
+// base's health), the marker of hits on the base out of sight, whether a control is covered (by a fade
+// or a dialog), the map it has been shown (roads, walls, crypts, plots, the base: known off the screen
+// too, as a person remembers them), where the car is, and the zombies while the screen shows them. A
+// zombie off the screen is known only from where and when it was last seen and which way it walked.
 //
 // Its plan, every quarter of a second of real time:
 //  - end screens: the next level, or a retry, once the button can be touched;
 //  - the menu: the cheapest upgrade the coins pay for while a tower's price stays in the purse (it
 //    remembers the first price a tower asked in the last level), then the start button;
-//  - play: an open tower market buys when its buy button shows (new towers before soldier levels) and
-//    is closed otherwise; a plot whose price the coins now cover is opened, or driven to when it is off
-//    the screen (and given up for a while when no drive brings it nearer or the drive takes too long);
-//    and whenever the car stands, it is swiped along the road that sweeps the most zombies, those
-//    nearest the base counting most, looking two moves ahead, or else toward the zombie nearest the
-//    base. While the base is in danger (a zombie near it, its bar on the heads-up display falling, or
-//    the marker of hits out of sight showing) defending it comes before any plot, and the car never
-//    stands idle. A swipe that did not move the car closes that way only for a while.
+//  - play: an open tower market buys a tower on a plot beside the zombies' routes, or a soldier's rise
+//    once the towers have let the base be hit, with coins the next upgrades do not need; a plot worth
+//    buying whose price the coins cover is opened, or driven to when it is off the screen (and given up
+//    for a while when no drive brings it nearer or the drive takes too long). Whenever the car stands
+//    it is swiped along the road that sweeps the most zombies in sight or in mind, those nearest the
+//    base counting most, looking two moves ahead; else it goes home while the base is in danger (a
+//    zombie near it, its bar falling, the marker showing), goes to look at the routes' cells long off
+//    the screen, follows the zombie nearest the base, or waits at its guard spot, where the routes from
+//    the crypts meet before the base. A swipe that did not move the car closes that way for a while;
+//    sweeps from one place that ran over nothing let that way be for a while.
 class AutoPlayer {
 public:
     // Once per frame, before the frame runs, with the coming frame's real time: decides and feeds input.

@@ -1,6 +1,7 @@
 // The built-in player: how it reads the road map, and that it plays the shipped game through the input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -125,6 +126,7 @@ TEST(AutoPlayerMind, AZombieByARoadWithNoWayBackIsAwaitedUnlessItStandsThere) {
     AutoPlayer::Knowledge k =
         Seen({"#######", "#.....#", "###.###", "###.###", "###.###", "###.###", "#######"}, 10);
     k.car = {0, 8};
+    k.guard = k.car; // it waits where it stands
     struct Case {
         glm::vec2 velocity, dir;
     };
@@ -132,6 +134,112 @@ TEST(AutoPlayerMind, AZombieByARoadWithNoWayBackIsAwaitedUnlessItStandsThere) {
         k.zombies = {{{-4, 9.5f}, c.velocity}};
         EXPECT_EQ(AutoPlayer::Decide(k, 0).dir, c.dir) << "zombie walking at " << c.velocity.y;
     }
+}
+
+TEST(AutoPlayerMap, TheRoutesFromTheCryptsMeetBeforeTheBaseAndTheCarWaitsWhereTheyMeet) {
+    // Two crypts on a top road, a third walled in; the one road down meets the base, a dead end does not.
+    const auto k =
+        Seen({"###########", "#.........#", "#####.###.#", "#####.#####", "#####.#####", "###########"}, 10);
+    const std::vector<glm::vec2> crypts{{-6, 8}, {6, 8}, {-8, 0}};
+    const auto routes = AutoPlayer::Routes(k.blocks, crypts, {0, 2});
+    ASSERT_EQ(routes.size(), 2u) << "the walled-in crypt has no way";
+    for (const auto& route : routes) {
+        EXPECT_EQ(route.back(), glm::vec2(0, 2));
+        EXPECT_EQ(route.size(), 7u) << "three cells across, four down";
+    }
+    EXPECT_EQ(AutoPlayer::GuardPoint(routes, {0, 2}), glm::vec2(0, 8));
+    // One long road from a single crypt: the car waits a few cells out, not at the crypt.
+    const auto far =
+        Seen({"###", "#.#", "#.#", "#.#", "#.#", "#.#", "#.#", "#.#", "#.#", "#.#", "#.#", "###"}, 22);
+    const auto one = AutoPlayer::Routes(far.blocks, {{0, 20}}, {0, 2});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(AutoPlayer::GuardPoint(one, {0, 2}), glm::vec2(0, 12));
+    EXPECT_EQ(AutoPlayer::GuardPoint({}, {0, 2}), glm::vec2(0, 2)) << "no routes: the base";
+}
+
+TEST(AutoPlayerMind, AZombieOutOfSightIsKeptInMindUntilItsPlaceIsSeenEmptyOrItIsLongGone) {
+    // The screen shows x from -5 to 5 well inside. Zombie 1 walks out to the right, zombie 2 stands in
+    // view until it disappears (it fell), zombie 3 leaves and is not looked for again.
+    const int one = 1, two = 2;
+    auto inView = [](glm::vec2 p) { return p.x >= -5 && p.x <= 5; };
+    AutoPlayer::Memory m;
+    m.Look({{&one, {4, 0}}, {&two, {0, 3}}}, inView, 0);
+    m.Look({{&one, {5, 0}}, {&two, {0, 3}}}, inView, 1);
+    m.Look({{&two, {0, 3}}}, inView, 2); // one walked out over the edge: at x = 6 now, by its walk
+    auto known = m.Known(2);
+    ASSERT_EQ(known.size(), 2u);
+    const auto out = std::find_if(known.begin(), known.end(), [](const auto& z) { return !z.inSight; });
+    ASSERT_NE(out, known.end());
+    EXPECT_EQ(out->position, glm::vec2(6, 0));
+    EXPECT_EQ(out->velocity, glm::vec2(1, 0));
+    m.Look({}, inView, 3); // two's place shows and it is not there: forgotten; one stays in mind
+    known = m.Known(3);
+    ASSERT_EQ(known.size(), 1u);
+    EXPECT_EQ(known[0].position, glm::vec2(7, 0));
+    m.Look({}, inView, 12); // long gone
+    EXPECT_TRUE(m.Known(12).empty());
+    // A zombie never on the screen is never known.
+    m.Look({}, inView, 13);
+    EXPECT_TRUE(m.Known(13).empty());
+}
+
+TEST(AutoPlayerMind, WithNothingInSightTheCarGoesBackToTheGuardSpotOrToLookAtRoutesLongUnseen) {
+    // The corridor's right end is the guard spot; route cells lie at its left end, by the base.
+    struct Case {
+        glm::vec2 car;
+        double cellUnseenFor; // seconds the cells at the left end have been off the screen
+        std::optional<glm::vec2> zombie;
+        glm::vec2 dir;
+    };
+    const Case cases[] = {
+        {{-6, 0}, 0, {}, {1, 0}},               // back to the guard spot
+        {{6, 0}, 0, {}, {0, 0}},                // there: it waits
+        {{6, 0}, 20, {}, {-1, 0}},              // the route by the base has long been off the screen
+        {{6, 0}, 1, {}, {0, 0}},                // not long enough to be worth the drive
+        {{6, 0}, 20, glm::vec2(6, 6), {-1, 0}}, // a zombie behind the wall no drive gets does not hold it
+    };
+    for (const Case& c : cases) {
+        AutoPlayer::Knowledge k = Corridor(c.car);
+        k.guard = glm::vec2(6, 0);
+        for (float x : {-6.0f, -5.0f, -4.0f, -3.0f}) k.watch.push_back({{x, 0}, c.cellUnseenFor});
+        if (c.zombie) k.zombies.push_back({*c.zombie, {0, 0}, false});
+        EXPECT_EQ(AutoPlayer::Decide(k, 0).dir, c.dir)
+            << "car at " << c.car.x << ", unseen " << c.cellUnseenFor;
+    }
+}
+
+TEST(AutoPlayerMind, ASweepThatRanOverNothingAgainIsLetBeForAWhile) {
+    AutoPlayer::Knowledge k = Corridor({0, 0});
+    k.zombies.push_back({{4, 0.5f}, {0, 0}});
+    EXPECT_EQ(AutoPlayer::Decide(k, 0).dir, glm::vec2(1, 0));
+    EXPECT_TRUE(AutoPlayer::Decide(k, 0).sweep);
+    k.Fruitless({0, 0}, {1, 0}, 0);
+    EXPECT_NE(AutoPlayer::Decide(k, 1).dir, glm::vec2(1, 0));
+    EXPECT_EQ(AutoPlayer::Decide(k, 10).dir, glm::vec2(1, 0));
+}
+
+TEST(AutoPlayerPurse, TowersAndRisesAreWeighedAgainstTheUpgrades) {
+    using Offer = AutoPlayer::Offer;
+    struct Case {
+        Offer offer;
+        bool buys;
+    };
+    // The next upgrades cost 300 together.
+    const Case cases[] = {
+        {{200, 250, 6, false, false, 300}, true},  // a tower on the routes, all the coins go
+        {{200, 150, 6, false, false, 300}, false}, // not enough coins
+        {{200, 400, 1, false, false, 300}, false}, // a corner tower: the upgrades give more
+        {{200, 500, 1, false, false, 300}, true},  // ... unless the coins cover both
+        {{200, 2000, 6, true, false, 300}, false}, // a rise while the base is whole
+        {{200, 900, 6, true, true, 300}, false},   // a rise with too little kept for the upgrades
+        {{200, 1200, 6, true, true, 300}, true},   // a rise with plenty kept
+        {{200, 5000, 1, true, true, 300}, false},  // a rise of a soldier beside few routes
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AutoPlayer::WorthBuying(c.offer), c.buys)
+            << "price " << c.offer.price << " coins " << c.offer.coins << " cover " << c.offer.cover
+            << (c.offer.raise ? " rise" : " tower") << (c.offer.baseHit ? " hit" : "");
+    EXPECT_EQ(AutoPlayer::Cover({0, 0}, {{0, 2}, {4, 0}, {4, 4}, {-2, -2}}), 3);
 }
 
 class AutoPlay : public ::testing::Test {
@@ -176,9 +284,9 @@ TEST_F(AutoPlay, TheBaseHealthLeftFallsFromLevelToLevelAndEachIsStillWon) {
         int coins, health, damage, speed; // the save before the level
         double leftAtLeast, leftAtMost;   // the base's health left against its full health
     } cases[] = {
-        {4, 163, 2, 2, 2, 1.0, 1.0},
-        {6, 650, 3, 2, 3, 0.75, 0.97},
-        {10, 3342, 6, 5, 7, 0.35, 0.85},
+        {4, 147, 2, 2, 2, 1.0, 1.0},
+        {8, 381, 5, 4, 5, 0.8, 0.99},
+        {10, 2977, 7, 5, 7, 0.4, 0.9},
     };
     double before = 1.01; // what the level before it left
     for (const Case& c : cases) {
