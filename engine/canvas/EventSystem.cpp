@@ -23,6 +23,13 @@ void AppendOrderKey(const SceneObject& o, std::vector<int>& key) {
 } // namespace
 
 EventSystem::EventSystem() {
+    // Room for a level's canvases (two for every tower plot) from the start: a list that first grows in
+    // play allocates in that frame.
+    canvases_.reserve(256);
+    sorted_.reserve(256);
+    sortedFrom_.reserve(256);
+    sortEntries_.reserve(256);
+    sortKeys_.reserve(4096);
     // The input of the frame is latched first: its hook is registered before this one.
     Input::AttachToEngine();
     Engine::Current().AddStageHook(Engine::Stage::Input, [this] { ProcessFrame(); });

@@ -15,6 +15,17 @@ constexpr double kSlack = 1e-6; // see Routine.cpp
 
 Engine::Engine() : scenes_(std::make_unique<SceneManager>()), previous_(current) {
     current = this;
+    // Room for a busy level from the start: a list that first grows in play allocates in that frame.
+    updates_.items.reserve(4096);
+    fixedUpdates_.items.reserve(1024);
+    lateUpdates_.items.reserve(1024);
+    pendingStarts_.reserve(1024);
+    startBatch_.reserve(1024);
+    routines_.reserve(256);
+    delayed_.reserve(256);
+    destroyObjects_.reserve(64);
+    destroyComponents_.reserve(64);
+    Routine::ReserveFrames(32);
     Log::SetClock([this](double& t, long long& frame) {
         t = clock_.realTime;
         frame = clock_.frame;
@@ -237,19 +248,30 @@ SceneObject& Engine::CreateObject(std::string name, Transform* parent) {
 }
 
 SceneObject* Engine::Instantiate(std::string_view templateName, Transform* parent) {
+    return Place(Build(templateName), parent);
+}
+
+Engine::Built Engine::Build(std::string_view templateName) {
+    Built built;
     std::string error;
     auto doc = Resources::LoadJson(templateName, &error);
     if (!doc) {
-        Log::Error(error);
-        return nullptr;
+        built.errors.push_back(std::move(error));
+        return built;
     }
     auto result = TemplateBuilder::Build(*doc, templateName);
-    for (const auto& e : result.errors) Log::Error(e);
-    if (result.roots.size() != 1) {
-        Log::Error("Template '" + std::string(templateName) + "' must have exactly one root object");
-        if (result.roots.empty()) return nullptr;
-    }
-    return Place(std::move(result.roots.front()), parent);
+    built.errors = std::move(result.errors);
+    if (result.roots.size() != 1)
+        built.errors.push_back("Template '" + std::string(templateName) +
+                               "' must have exactly one root object");
+    if (!result.roots.empty()) built.object = std::move(result.roots.front());
+    return built;
+}
+
+SceneObject* Engine::Place(Built built, Transform* parent) {
+    for (const auto& e : built.errors) Log::Error(e);
+    if (!built.object) return nullptr;
+    return Place(std::move(built.object), parent);
 }
 
 SceneObject* Engine::Place(std::unique_ptr<SceneObject> object, Transform* parent) {

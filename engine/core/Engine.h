@@ -69,6 +69,16 @@ public:
     // Builds a template resource under `parent` (or as a root of the active scene) and runs its
     // creation hooks. Null, with the reason logged, when the template cannot be read.
     SceneObject* Instantiate(std::string_view templateName, Transform* parent = nullptr);
+    // A template built but not placed yet: Instantiate in two steps, for a pool made ahead of the
+    // moment its copies join the scene (what building allocates is then spent before play). The
+    // messages building gave are logged when it is placed, as Instantiate logs them.
+    struct Built {
+        std::unique_ptr<SceneObject> object; // null when the template could not be built
+        std::vector<std::string> errors;
+    };
+    static Built Build(std::string_view templateName);
+    // Logs the errors of the building and places the object as Instantiate does; null without one.
+    SceneObject* Place(Built built, Transform* parent = nullptr);
     // Places built objects in the active scene (or under `parent`) and runs their creation hooks.
     SceneObject* Place(std::unique_ptr<SceneObject> object, Transform* parent = nullptr);
     // Deferred to the end of the frame.

@@ -46,9 +46,9 @@ public:
         // Is the current wait over? Read once per frame by the scheduler.
         bool Due() const;
 
-        // Routine frames come from the frames of finished routines of the same size: starting one in
-        // play (a death look's disappearance, a coin's flight) allocates nothing once one of its kind
-        // has finished before.
+        // Routine frames come from the frames of finished routines of the same size class (or from
+        // those ReserveFrames made): starting one in play (a death look's disappearance, a coin's
+        // flight) allocates nothing.
         static void* operator new(std::size_t size);
         static void operator delete(void* frame, std::size_t size) noexcept;
     };
@@ -71,6 +71,11 @@ public:
 
     Handle Release() { return std::exchange(handle_, nullptr); }
     bool Valid() const { return static_cast<bool>(handle_); }
+
+    // Makes room for `perClass` routines of every kind up to 2 KB of frame running at once on this
+    // thread, so that starting them in play allocates nothing even the first time (the engine does it
+    // when it starts). Frames already free count.
+    static void ReserveFrames(std::size_t perClass);
 
 private:
     explicit Routine(Handle h) : handle_(h) {}

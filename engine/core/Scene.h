@@ -11,7 +11,10 @@ namespace engine {
 // A loaded scene: its build index and its root objects, in order.
 class Scene {
 public:
-    Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+    // With room for the roots of play (flying bullets are roots), so that adding one allocates nothing.
+    Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {
+        roots_.reserve(1024);
+    }
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;

@@ -49,6 +49,8 @@ public:
     Component& AddComponent(std::unique_ptr<Component> component);
     // Adds a built object as the last child; on a live object its creation hooks run in this call.
     SceneObject& AddChild(std::unique_ptr<SceneObject> child);
+    // Room for `count` more children, so that adding them later (a pool's copies) allocates nothing.
+    void ReserveChildren(std::size_t count) { children_.reserve(children_.size() + count); }
 
     template <class T> T* GetComponent() const {
         for (const auto& c : components_)

@@ -518,6 +518,13 @@ struct PhysicsWorld::Bullets {
 };
 
 PhysicsWorld::PhysicsWorld() : bullet_((PhysicsMemory::Install(), std::make_unique<Bullets>())) {
+    // Room for a busy level's bodies and trigger overlaps from the start: a list that first grows in
+    // play allocates in that frame.
+    colliders_.reserve(4096);
+    bodies_.reserve(512);
+    overlaps_.reserve(2048);
+    found_.reserve(2048);
+    events_.reserve(512);
     Engine::Current().AddStageHook(Engine::Stage::PhysicsStep, [this] { Step(Time::FixedDeltaTime()); });
 }
 

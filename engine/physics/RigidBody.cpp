@@ -3,6 +3,8 @@
 #include <btBulletDynamicsCommon.h>
 #include <glm/geometric.hpp>
 
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -17,6 +19,13 @@ glm::vec3 ToGlm(const btVector3& v) {
 
 RigidBody::~RigidBody() {
     if (inWorld_ && world_) world_->RemoveBody(*this);
+}
+
+void RigidBody::OnBuilt() {
+    std::size_t colliders = 0;
+    for (const auto& component : sceneObject().Components())
+        if (dynamic_cast<const Collider*>(component.get())) ++colliders;
+    parts_.reserve(colliders);
 }
 
 void RigidBody::OnEnable() {

@@ -65,6 +65,9 @@ public:
     // The colliders making up the body's shape right now.
     const std::vector<Collider*>& Parts() const { return parts_; }
 
+    // Makes room for the colliders of its object, so that joining the world in play (a death piece's
+    // first fall) allocates nothing.
+    void OnBuilt() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

@@ -7,7 +7,12 @@
 
 namespace engine {
 namespace {
+// The record keeps the latest pulses only: a long session plays one at every kill, and a record
+// that grew with them would allocate now and then in play and hold on to all of it.
+constexpr std::size_t kKept = 1024;
+
 struct HapticsState {
+    HapticsState() { played.reserve(kKept); }
     std::vector<Haptics::Pulse> played;
     std::function<void(int)> device;
 };
@@ -24,7 +29,9 @@ void Haptics::Play(int kind) {
         t = Engine::Current().clock().realTime;
         frame = Engine::Current().clock().frame;
     }
-    State().played.push_back(Pulse{kind, t, frame});
+    std::vector<Pulse>& played = State().played;
+    if (played.size() == kKept) played.erase(played.begin(), played.begin() + kKept / 2);
+    played.push_back(Pulse{kind, t, frame});
     Log::Trace("haptic " + std::to_string(kind));
     if (State().device) State().device(kind);
 }

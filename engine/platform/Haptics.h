@@ -15,6 +15,7 @@ public:
         long long frame;
     };
     static void Play(int kind);
+    // The pulses played since ClearPlayed, oldest first; the latest 512 to 1,024 of them in a long run.
     static const std::vector<Pulse>& Played();
     static void ClearPlayed();
     // The device that plays pulses (the window layer installs one where a controller exists).

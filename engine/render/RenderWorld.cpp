@@ -18,6 +18,12 @@ template <class T> void RemoveFrom(std::vector<T*>& list, T& item) {
 } // namespace
 
 RenderWorld::RenderWorld() {
+    // Room for a large level's parts and a crowd's effects from the start: a list that first grows in
+    // play allocates in that frame.
+    cameras_.reserve(16);
+    renderers_.reserve(8192);
+    effects_.reserve(1024);
+    highlights_.reserve(1024);
     Engine& engine = Engine::Current();
     engine.AddStageHook(Engine::Stage::Animation,
                         [this, &engine] { AdvanceEffects(engine.clock().gameDelta); });

@@ -9,6 +9,12 @@ void EventHandler::Fields(engine::FieldList<EventHandler>& f) {
 }
 
 void EventHandler::OnCreate() {
+    Listen();
+}
+
+void EventHandler::Listen() {
+    if (listening) return;
+    listening = true;
     engine::AnimationEvents::On(sceneObject(), "Damage", *this, &EventHandler::Damage);
     engine::AnimationEvents::On(sceneObject(), "ChangeAttack", *this, &EventHandler::ChangeAttack);
     engine::AnimationEvents::On(sceneObject(), "Shoot", *this, &EventHandler::Shoot);

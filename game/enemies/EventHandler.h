@@ -17,8 +17,14 @@ public:
     void Damage();
     void ChangeAttack();
     void Shoot();
+    // Registers for the events now, once (again from OnCreate it does nothing): the pool that makes a
+    // zombie calls it for every variant, so that a variant first shown in play allocates nothing.
+    void Listen();
 
     static void Fields(engine::FieldList<EventHandler>& f);
 
     void OnCreate() override;
+
+private:
+    bool listening = false;
 };

@@ -9,6 +9,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SA.h"
 #include "game/economy/UIController.h"
+#include "game/enemies/EventHandler.h"
 #include "game/enemies/ProgressManager.h"
 #include "game/enemies/ZombieBase.h"
 
@@ -123,6 +124,8 @@ void Level::OnStart() {
             break;
         }
         zombie->Init();
+        // Its variants shown first in play listen to their clips' events from now on.
+        copy->ForEachComponentInChildren<EventHandler>([](EventHandler& h) { h.Listen(); }, true);
         zombiePool.emplace_back(zombie);
     }
     // Play may have started before the waves were counted (a new player's first level): the bar learns

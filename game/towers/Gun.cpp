@@ -7,8 +7,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/ParticleEffect.h"
-#include "game/towers/Bullet.h"
 #include "game/core/GameSounds.h"
+#include "game/towers/Bullet.h"
 
 void Gun::Fields(engine::FieldList<Gun>& f) {
     f.Add("bulletTemplate", &Gun::bulletTemplate)
@@ -28,11 +28,9 @@ void Gun::Init() {
     // Without a magazine the bullets rest under the gun itself.
     engine::Transform& parent = mag ? *mag : transform();
     const auto count = static_cast<std::size_t>(poolCount > 0 ? poolCount : 0);
-    // Room for the whole pool now, so that shots and returns never allocate.
-    bullets.reserve(bullets.size() + count);
-    pool.reserve(pool.size() + count);
+    Reserve(parent, count);
     for (std::size_t i = 0; i < count; ++i) {
-        engine::SceneObject* copy = engine::Instantiate(bulletTemplate.name, &parent);
+        engine::SceneObject* copy = engine::Engine::Current().Place(NextCopy(), &parent);
         if (!copy) return; // the reason is logged; every further copy would fail the same way
         Bullet* bullet = copy->GetComponent<Bullet>();
         if (!bullet) {
@@ -45,6 +43,32 @@ void Gun::Init() {
         pool.emplace_back(bullet);
         copy->SetActive(false);
     }
+}
+
+void Gun::OnCreate() {
+    Prepare();
+}
+
+void Gun::Reserve(engine::Transform& parent, std::size_t count) {
+    // Room for the whole pool, so that shots and returns never allocate.
+    bullets.reserve(bullets.size() + count);
+    pool.reserve(pool.size() + count);
+    parent.Owner().ReserveChildren(count);
+}
+
+void Gun::Prepare() {
+    if (bulletTemplate.Empty() || !built.empty() || !pool.empty()) return;
+    const auto count = static_cast<std::size_t>(poolCount > 0 ? poolCount : 0);
+    Reserve(mag ? *mag : transform(), count);
+    built.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) built.push_back(engine::Engine::Build(bulletTemplate.name));
+}
+
+engine::Engine::Built Gun::NextCopy() {
+    if (built.empty()) return engine::Engine::Build(bulletTemplate.name);
+    engine::Engine::Built copy = std::move(built.back());
+    built.pop_back();
+    return copy;
 }
 
 void Gun::Shoot(int damage, const glm::vec3& direction) {

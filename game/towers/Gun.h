@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
 
@@ -28,13 +29,21 @@ public:
 
     // Makes the pool: poolCount copies of the bullet template under mag, inactive.
     void Init();
+    // Builds the pool's copies ahead of Init, outside the scene: buying the tower in play then only
+    // places them. Run when the gun is created (its soldier stands ready at the level's start).
+    void Prepare();
     // One shot of `damage` along `direction`, from the muzzle.
     void Shoot(int damage, const glm::vec3& direction);
 
     static void Fields(engine::FieldList<Gun>& f);
 
+    void OnCreate() override;
     void OnDestroy() override;
 
 private:
-    std::vector<engine::Ref<Bullet>> pool; // every bullet this gun made, free or not
+    engine::Engine::Built NextCopy(); // a prepared copy, or one built now
+    void Reserve(engine::Transform& parent, std::size_t count);
+
+    std::vector<engine::Ref<Bullet>> pool;    // every bullet this gun made, free or not
+    std::vector<engine::Engine::Built> built; // copies made by Prepare, not placed yet
 };

@@ -272,4 +272,36 @@ TEST(Event, CallbacksAddedOrClearedWhileItRunsTakeEffectAfterIt) {
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 4}));
 }
 
+// A copy shares the callbacks it was made from (handing an event on allocates nothing) but is its own
+// event: changing either leaves the other as it was, also while one of them runs.
+TEST(Event, CopiesAreIndependentEventsThatShareTheirListUntilOneChanges) {
+    std::vector<std::string> ran;
+    engine::Event original;
+    original.Add([&] { ran.push_back("a"); });
+    engine::Event copy = original;
+    copy.Add([&] { ran.push_back("b"); });
+    engine::Event cleared = original;
+    cleared.Clear();
+    original.Invoke();
+    copy.Invoke();
+    cleared.Invoke();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "a", "b"}));
+    EXPECT_EQ(original.Count(), 1u);
+    EXPECT_EQ(copy.Count(), 2u);
+    EXPECT_TRUE(cleared.Empty());
+
+    // A callback that replaces the event it runs from: the running invocation ends the list it began
+    // with, and the event holds the new list afterwards.
+    ran.clear();
+    engine::Event replacing;
+    replacing.Add([&] {
+        ran.push_back("first");
+        replacing = original;
+    });
+    replacing.Add([&] { ran.push_back("second"); });
+    replacing.Invoke();
+    replacing.Invoke();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "a"}));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleEffect.h"
 #include "game/towers/Bullet.h"
@@ -63,6 +64,50 @@ TEST_F(Guns, InitMakesThePoolInactiveUnderTheMagazine) {
         EXPECT_FALSE(b->sceneObject().ActiveSelf());
         EXPECT_EQ(b->transform().Parent(), mag);
         EXPECT_FALSE(b->Flying());
+    }
+}
+
+// A soldier's gun is created with its tower plot, long before the tower is bought: it builds its
+// bullets then, outside the scene, and buying only places them. A template that cannot be read is
+// reported when the tower is bought, as if nothing had been built before.
+TEST_F(Guns, AGunCreatedBeforePlayBuildsItsBulletsOutsideTheSceneAndPlacesThemAtInit) {
+    struct Case {
+        std::string bulletTemplate;
+        std::size_t bullets;
+        bool reported;
+    };
+    const Case cases[] = {{"Towers/Bullet", 4, false}, {"Towers/No Such Bullet", 0, true}};
+    for (const auto& c : cases) {
+        engine::SceneObject& o = engine.CreateObject("Soldier Gun");
+        o.SetActive(false);
+        engine::Transform& magazine = engine.CreateObject("Mag", &o.transform()).transform();
+        Gun& gun = o.AddComponent<Gun>();
+        gun.bulletTemplate = {c.bulletTemplate};
+        gun.mag = &magazine;
+        gun.poolCount = 4;
+        engine::LogCapture log;
+        o.SetActive(true); // created: the pool is built now
+        EXPECT_EQ(log.Text(), "") << c.bulletTemplate;
+        EXPECT_TRUE(magazine.Owner().Children().empty()) << c.bulletTemplate;
+        EXPECT_TRUE(gun.bullets.empty()) << c.bulletTemplate;
+        gun.Init();
+        EXPECT_EQ(log.Contains("No Such Bullet"), c.reported) << log.Text();
+        EXPECT_EQ(log.Count("[error]"), c.reported ? 1 : 0) << log.Text();
+        ASSERT_EQ(gun.bullets.size(), c.bullets) << c.bulletTemplate;
+        EXPECT_EQ(magazine.Owner().Children().size(), c.bullets);
+        for (const auto& b : gun.bullets) {
+            ASSERT_TRUE(b);
+            EXPECT_FALSE(b->sceneObject().ActiveSelf());
+            EXPECT_EQ(b->transform().Parent(), &magazine);
+        }
+        if (c.bullets == 0) continue;
+        // A prepared bullet flies like one made at Init.
+        Bullet& first = *gun.bullets.front();
+        gun.Shoot(1, {0, 0, 1});
+        Frames(3);
+        EXPECT_TRUE(first.Flying());
+        EXPECT_TRUE(first.sceneObject().ActiveSelf());
+        EXPECT_GT(Along(first), 0.5f);
     }
 }
 
