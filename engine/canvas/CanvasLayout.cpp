@@ -120,7 +120,7 @@ Graphic* Hit(SceneObject& o, const Rect& rect, const Canvas& root, glm::vec2 poi
     bool tested = false;
     bool inside = false;
     for (const auto& c : o.Components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
+        auto* g = ComponentCast<Graphic>(c.get());
         if (!g || !g->IsTouchTarget()) continue;
         if (!tested) {
             inside = Contains(OnScreen(o, rect, root), point);
@@ -133,7 +133,7 @@ Graphic* Hit(SceneObject& o, const Rect& rect, const Canvas& root, glm::vec2 poi
 
 bool HasTouchTarget(const SceneObject& o) {
     for (const auto& c : o.Components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsTouchTarget()) return true;
+        if (auto* g = ComponentCast<Graphic>(c.get()); g && g->IsTouchTarget()) return true;
     return false;
 }
 

@@ -109,7 +109,7 @@ bool EventSystem::IsPointerOverControl() {
 SceneObject* PointerHandlerObject(SceneObject& hit) {
     for (SceneObject* o = &hit; o; o = o->Parent())
         for (const auto& c : o->Components())
-            if (dynamic_cast<PointerHandler*>(c.get()) && c->IsActiveAndEnabled()) return o;
+            if (ComponentCast<PointerHandler>(c.get()) && c->IsActiveAndEnabled()) return o;
     return nullptr;
 }
 
@@ -121,11 +121,11 @@ void EventSystem::Send(SceneObject& target, void (PointerHandler::*call)(const P
     std::vector<Ref<Component>> handlers = std::move(sendSpare_);
     handlers.clear();
     for (const auto& c : target.Components())
-        if (dynamic_cast<PointerHandler*>(c.get()) && c->IsActiveAndEnabled()) handlers.emplace_back(c.get());
+        if (ComponentCast<PointerHandler>(c.get()) && c->IsActiveAndEnabled()) handlers.emplace_back(c.get());
     for (const auto& h : handlers) {
         Component* c = h.Get();
         if (!c || !c->IsActiveAndEnabled()) continue;
-        (dynamic_cast<PointerHandler*>(c)->*call)(e);
+        (ComponentCast<PointerHandler>(c)->*call)(e);
     }
     handlers.clear();
     if (handlers.capacity() > sendSpare_.capacity()) sendSpare_ = std::move(handlers);

@@ -61,10 +61,10 @@ std::vector<CanvasDrawer::Copy> CanvasDrawer::CopiesFor(const SceneObject& objec
 void CanvasDrawer::CopiesFor(const SceneObject& object, std::vector<Copy>& copies) {
     copies.assign(1, Copy{});
     for (const auto& c : object.Components()) {
-        const auto* effect = dynamic_cast<const TextEffect*>(c.get());
+        const auto* effect = ComponentCast<const TextEffect>(c.get());
         if (!effect || !effect->Enabled()) continue;
         const glm::vec2 d = effect->effectDistance;
-        const bool outline = dynamic_cast<const Outline*>(effect) != nullptr;
+        const bool outline = ComponentCast<const Outline>(effect) != nullptr;
         const glm::vec2 offsets[4] = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
         const std::size_t count = outline ? 4 : 1;
         const std::size_t before = copies.size();
@@ -169,8 +169,8 @@ void CanvasDrawer::DrawObject(SceneObject& object) {
     std::vector<Copy>& copies = copies_;
     bool prepared = false;
     for (const auto& c : object.Components()) {
-        auto* image = dynamic_cast<Image*>(c.get());
-        auto* text = image ? nullptr : dynamic_cast<Text*>(c.get());
+        auto* image = ComponentCast<Image>(c.get());
+        auto* text = image ? nullptr : ComponentCast<Text>(c.get());
         if ((!image && !text) || !c->IsActiveAndEnabled()) continue;
         if (!prepared) {
             rect = LocalRectOf(object);

@@ -18,7 +18,7 @@ template <class F> void ForEachChildEffect(const SceneObject& object, F& fn) {
     for (const auto& child : object.Children()) {
         if (!child->ActiveInHierarchy()) continue;
         for (const auto& c : child->Components())
-            if (auto* e = dynamic_cast<ParticleEffect*>(c.get())) fn(*e);
+            if (auto* e = ComponentCast<ParticleEffect>(c.get())) fn(*e);
         ForEachChildEffect(*child, fn);
     }
 }
