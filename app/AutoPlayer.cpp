@@ -33,7 +33,8 @@ constexpr int kSwipeFrames = 6;      // a swipe is fed over this many frames, th
 constexpr float kSwipeLength = 200;  // pixels
 constexpr float kStopBefore = 2;     // the car stops one road cell (2 units) before what blocks it
 constexpr float kSight = 100;        // nothing farther than this stops the car
-constexpr float kReach = 1.3f;       // a zombie this near the car's path is run over
+constexpr float kReach = 1.05f;      // a zombie this near the car's path is run over: the car's and its radii
+constexpr double kStandsAfter = 1;   // seconds a zombie is watched standing before it is taken to stand
 constexpr float kDanger = 8;         // a zombie this near the base is stopped before anything else
 constexpr float kNearBase = 4; // road ends this much farther from the base than the nearest still reach it
 constexpr double kStillFor =
@@ -640,9 +641,11 @@ void AutoPlayer::Memory::Look(const std::map<const void*, glm::vec2>& sighted,
         auto [known, added] = known_.try_emplace(who);
         Seen& s = known->second;
         if (!added && now > s.at) s.velocity = (p - s.position) / static_cast<float>(now - s.at);
+        if (added || s.at < lastLook_) s.since = now;
         s.position = p;
         s.at = now;
-        still = still && glm::length(s.velocity) < 0.05f;
+        // One just come into sight has no known walk yet: it does not count as standing.
+        still = still && glm::length(s.velocity) < 0.05f && now > s.since;
     }
     stillFor_ = still ? stillFor_ + (lastLook_ >= 0 ? now - lastLook_ : 0) : 0;
     std::erase_if(known_, [&](const auto& entry) {
@@ -662,6 +665,7 @@ std::vector<AutoPlayer::Zombie> AutoPlayer::Memory::Known(double now) const {
         z.position = s.position + s.velocity * static_cast<float>(std::min(since, kGuessFor));
         z.velocity = since < kGuessFor ? s.velocity : glm::vec2(0);
         z.inSight = inSight;
+        z.watchedFor = inSight ? now - s.since : 0;
         out.push_back(z);
     }
     return out;
@@ -927,8 +931,8 @@ AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
     }
     if (choice.dir == glm::vec2(0) && look) choice.dir = seek(*look, false);
     if (choice.dir == glm::vec2(0)) choice.dir = zombie ? seek(zombie->position, true) : seek(guard, false);
-    if (choice.dir == glm::vec2(0) && !anyRoad && zombie && zombie->inSight && !danger &&
-        glm::length(zombie->velocity) < 0.05f) {
+    if (choice.dir == glm::vec2(0) && !anyRoad && zombie && zombie->inSight &&
+        zombie->watchedFor >= kStandsAfter && !danger && glm::length(zombie->velocity) < 0.05f) {
         // The zombie to get is seen standing where the car could be caught: go all the same. One that walks
         // comes out to the base by itself, while a car caught on a road with no way back could never again
         // get to what bites the base.

@@ -59,6 +59,8 @@ public:
         glm::vec2 position{0};
         glm::vec2 velocity{0}; // world units per second, from its last two sightings
         bool inSight = true;   // on the screen now; else where it is thought to be from its last sighting
+        double watchedFor =
+            1e9; // seconds it has been in sight without a break; its walk is known after two looks
     };
 
     // The zombies seen lately, as a person keeps them in mind: each where and when it was last on the
@@ -80,7 +82,8 @@ public:
     private:
         struct Seen {
             glm::vec2 position{0}, velocity{0};
-            double at = 0; // when it was last on the screen
+            double at = 0;    // when it was last on the screen
+            double since = 0; // since when it has been on the screen without a break
         };
         std::map<const void*, Seen> known_;
         double stillFor_ = 0;
