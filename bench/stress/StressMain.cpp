@@ -329,7 +329,7 @@ private:
                     engine::SceneObject& wall = *walls[k * walls.size() / extra];
                     engine::SceneObject* plot = engine::Instantiate("Towers/Tower Plot", &map->transform());
                     if (!plot) break;
-                    plot->transform().localPosition = wall.transform().localPosition;
+                    plot->transform().SetLocalPosition(wall.transform().LocalPosition());
                     if (Tower* t = plot->GetComponent<Tower>())
                         t->soldierType = static_cast<Tower::SoldierType>(k % 5);
                 }

@@ -51,10 +51,10 @@ void ClipPlayback::ApplyPose() {
             if (!t) continue;
             const ClipCurve& c = clip_->curves[first + k];
             if (!c.position.empty())
-                t->localPosition = AnimationClip::Sample(c.position, local, c.interpolation);
+                t->SetLocalPosition(AnimationClip::Sample(c.position, local, c.interpolation));
             if (!c.rotation.empty())
-                t->localRotation = AnimationClip::Sample(c.rotation, local, c.interpolation);
-            if (!c.scale.empty()) t->localScale = AnimationClip::Sample(c.scale, local, c.interpolation);
+                t->SetLocalRotation(AnimationClip::Sample(c.rotation, local, c.interpolation));
+            if (!c.scale.empty()) t->SetLocalScale(AnimationClip::Sample(c.scale, local, c.interpolation));
         }
     }
 }

@@ -18,11 +18,12 @@ struct RectLayoutAccess {
     // Puts the transform's pivot at anchorRef + anchoredPosition, after taking a move made by someone
     // else since the last layout back into anchoredPosition.
     static void Place(RectTransform& rt, Transform& t, glm::vec2 anchorRef) {
-        glm::vec3& p = t.localPosition;
+        glm::vec3 p = t.LocalPosition();
         if (rt.hasWritten_ && (p.x != rt.written_.x || p.y != rt.written_.y))
             rt.anchoredPosition = glm::vec2(p.x, p.y) - anchorRef;
         p.x = anchorRef.x + rt.anchoredPosition.x;
         p.y = anchorRef.y + rt.anchoredPosition.y;
+        t.SetLocalPosition(p);
         rt.written_ = {p.x, p.y};
         rt.hasWritten_ = true;
     }
@@ -53,7 +54,9 @@ Rect LayoutRoot(Canvas& canvas) {
     t.SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     glm::vec3 parentScale(1.0f);
     if (const Transform* parent = t.Parent()) parentScale = parent->LossyScale();
-    for (int i = 0; i < 3; ++i) t.localScale[i] = parentScale[i] != 0 ? scale / parentScale[i] : scale;
+    glm::vec3 localScale;
+    for (int i = 0; i < 3; ++i) localScale[i] = parentScale[i] != 0 ? scale / parentScale[i] : scale;
+    t.SetLocalScale(localScale);
     return AroundPivot(screen / scale, {0.5f, 0.5f});
 }
 

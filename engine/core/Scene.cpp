@@ -23,7 +23,10 @@ SceneObject* Scene::Find(std::string_view path) const {
 }
 
 void Scene::AddRoot(std::unique_ptr<SceneObject> object) {
-    object->parent_ = nullptr;
+    if (object->parent_) {
+        object->parent_ = nullptr;
+        object->transform().Changed();
+    }
     object->SetSceneRecursive(this);
     roots_.push_back(std::move(object));
     SceneObject::HierarchyChanged();

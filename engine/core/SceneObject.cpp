@@ -35,6 +35,7 @@ SceneObject& SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     SceneObject& c = *child;
     c.parent_ = this;
     children_.push_back(std::move(child));
+    c.transform_.Changed(); // now under this object's transform
     HierarchyChanged();
     c.SetSceneRecursive(scene_);
     c.RefreshActive();

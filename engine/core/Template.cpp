@@ -171,14 +171,19 @@ private:
             ctx.Error("expected an object");
             return;
         }
+        glm::vec3 position = t.LocalPosition(), scale = t.LocalScale();
+        glm::quat rotation = t.LocalRotation();
         for (const auto& [key, value] : v.items()) {
-            if (key == "position") FieldCodec<glm::vec3>::Read(value, t.localPosition, ctx.At(".position"));
-            else if (key == "rotation") FieldCodec<glm::quat>::Read(value, t.localRotation, ctx.At(".rotation"));
+            if (key == "position") FieldCodec<glm::vec3>::Read(value, position, ctx.At(".position"));
+            else if (key == "rotation") FieldCodec<glm::quat>::Read(value, rotation, ctx.At(".rotation"));
             else if (key == "scale") {
-                if (value.is_number()) t.localScale = glm::vec3(value.get<float>());
-                else FieldCodec<glm::vec3>::Read(value, t.localScale, ctx.At(".scale"));
+                if (value.is_number()) scale = glm::vec3(value.get<float>());
+                else FieldCodec<glm::vec3>::Read(value, scale, ctx.At(".scale"));
             } else ctx.Error("unknown key '" + key + "'");
         }
+        t.SetLocalPosition(position);
+        t.SetLocalRotation(rotation);
+        t.SetLocalScale(scale);
     }
 
     void ReadComponent(const json& v, SceneObject& o, const std::string& path) {

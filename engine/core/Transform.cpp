@@ -11,11 +11,17 @@
 
 namespace engine {
 
-const std::string& Transform::Name() const { return owner_.name; }
+const std::string& Transform::Name() const {
+    return owner_.name;
+}
 
-Transform* Transform::Parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
+Transform* Transform::Parent() const {
+    return owner_.parent_ ? &owner_.parent_->transform_ : nullptr;
+}
 
-std::size_t Transform::ChildCount() const { return owner_.children_.size(); }
+std::size_t Transform::ChildCount() const {
+    return owner_.children_.size();
+}
 
 Transform* Transform::GetChild(std::size_t index) const {
     return index < owner_.children_.size() ? &owner_.children_[index]->transform_ : nullptr;
@@ -83,6 +89,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (!self) return; // not placed anywhere yet; the builder links it
 
     owner_.parent_ = newParent;
+    Changed();
     if (newParent) {
         newParent->children_.push_back(std::move(self));
         owner_.SetSceneRecursive(newParent->scene_);
@@ -94,78 +101,139 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
         const glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.0f);
-        localScale = {parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
-                      parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
-                      parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z};
+        SetLocalScale({parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
+                       parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
+                       parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z});
     }
     owner_.RefreshActive();
 }
 
 glm::mat4 Transform::LocalMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
-    m *= glm::toMat4(localRotation);
-    return glm::scale(m, localScale);
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+    m *= glm::toMat4(localRotation_);
+    return glm::scale(m, localScale_);
 }
 
 namespace {
 std::uint64_t nextWorldStamp = 1;
-template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+template <class T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 } // namespace
 
-const glm::mat4& Transform::World() const {
-    const Transform* p = Parent();
-    const glm::mat4* parentWorld = p ? &p->World() : nullptr;
-    WorldCache& c = cache_;
-    if (c.stamp != 0 && c.parent == p && (!p || c.parentStamp == p->cache_.stamp) &&
-        SameBits(c.position, localPosition) && SameBits(c.rotation, localRotation) && SameBits(c.scale, localScale))
-        return c.world;
-    c.world = parentWorld ? *parentWorld * LocalMatrix() : LocalMatrix();
-    c.position = localPosition;
-    c.rotation = localRotation;
-    c.scale = localScale;
-    c.parent = p;
-    c.parentStamp = p ? p->cache_.stamp : 0;
-    c.stamp = nextWorldStamp++;
-    return c.world;
+Transform::~Transform() {
+    for (TransformWatch* w = watches_; w;) {
+        TransformWatch* next = w->next_;
+        w->watched_ = nullptr;
+        w->next_ = nullptr;
+        w = next;
+    }
 }
 
-glm::mat4 Transform::LocalToWorld() const { return World(); }
-
-std::uint64_t Transform::WorldStamp() const {
-    World();
-    return cache_.stamp;
+void TransformWatch::Watch(Transform* t) {
+    if (t == watched_) return;
+    if (watched_) {
+        for (TransformWatch** link = &watched_->watches_; *link; link = &(*link)->next_)
+            if (*link == this) {
+                *link = next_;
+                break;
+            }
+        next_ = nullptr;
+    }
+    watched_ = t;
+    if (t) {
+        next_ = t->watches_;
+        t->watches_ = this;
+    }
 }
 
-glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+void Transform::SetLocalPosition(const glm::vec3& position) {
+    if (SameBits(position, localPosition_)) return;
+    localPosition_ = position;
+    Changed();
+}
+
+void Transform::SetLocalRotation(const glm::quat& rotation) {
+    if (SameBits(rotation, localRotation_)) return;
+    localRotation_ = rotation;
+    Changed();
+}
+
+void Transform::SetLocalScale(const glm::vec3& scale) {
+    if (SameBits(scale, localScale_)) return;
+    localScale_ = scale;
+    Changed();
+}
+
+void Transform::Changed() {
+    if (!changed_) MarkChanged();
+}
+
+void Transform::MarkChanged() {
+    changed_ = true;
+    for (TransformWatch* w = watches_; w; w = w->next_) w->Moved();
+    for (const auto& child : owner_.children_)
+        if (!child->transform_.changed_) child->transform_.MarkChanged();
+}
+
+void Transform::Compute() const {
+    if (const Transform* p = Parent()) {
+        world_ = p->World() * LocalMatrix();
+        worldRotation_ = p->worldRotation_ * localRotation_;
+        worldScale_ = p->worldScale_ * localScale_;
+    } else {
+        world_ = LocalMatrix();
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    stamp_ = nextWorldStamp++;
+    changed_ = false;
+    inverseOld_ = true;
+}
+
+const glm::mat4& Transform::WorldToLocal() const {
+    const glm::mat4& world = World();
+    if (inverseOld_) {
+        inverse_ = glm::inverse(world);
+        inverseOld_ = false;
+    }
+    return inverse_;
+}
 
 glm::vec3 Transform::Position() const {
     const Transform* p = Parent();
-    return p ? glm::vec3(p->World() * glm::vec4(localPosition, 1.0f)) : localPosition;
+    return p ? glm::vec3(p->World() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
     const Transform* p = Parent();
-    localPosition = p ? glm::vec3(p->WorldToLocal() * glm::vec4(world, 1.0f)) : world;
+    SetLocalPosition(p ? glm::vec3(p->WorldToLocal() * glm::vec4(world, 1.0f)) : world);
 }
 
 glm::quat Transform::Rotation() const {
-    const Transform* p = Parent();
-    return p ? p->Rotation() * localRotation : localRotation;
+    World();
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
     const Transform* p = Parent();
-    localRotation = p ? glm::normalize(glm::inverse(p->Rotation()) * world) : world;
+    SetLocalRotation(p ? glm::normalize(glm::inverse(p->Rotation()) * world) : world);
 }
 
 glm::vec3 Transform::LossyScale() const {
-    const Transform* p = Parent();
-    return p ? p->LossyScale() * localScale : localScale;
+    World();
+    return worldScale_;
 }
 
-glm::vec3 Transform::Forward() const { return Rotation() * kForward; }
-glm::vec3 Transform::Right() const { return Rotation() * kRight; }
-glm::vec3 Transform::Up() const { return Rotation() * kUp; }
+glm::vec3 Transform::Forward() const {
+    return Rotation() * kForward;
+}
+glm::vec3 Transform::Right() const {
+    return Rotation() * kRight;
+}
+glm::vec3 Transform::Up() const {
+    return Rotation() * kUp;
+}
 
 void Transform::LookAt(const glm::vec3& worldTarget) {
     const glm::vec3 d = worldTarget - Position();
@@ -180,6 +248,8 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(WorldToLocal() * glm::vec4(world, 1.0f));
 }
 
-glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return Rotation() * local; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& local) const {
+    return Rotation() * local;
+}
 
 } // namespace engine

@@ -20,8 +20,10 @@ class RigidBody;
 // (without exit callbacks) when disabled, deactivated or destroyed. The object's tag and layer are
 // the collider's tag and layer.
 //
-// A collider without a RigidBody on its object follows its transform (read before every physics
-// step). A solid collider on an object with a RigidBody is part of that body's shape.
+// A collider without a RigidBody on its object follows its transform: when the transform (or an
+// ancestor) changed, the next physics step places it anew. A solid collider on an object with a
+// RigidBody is part of that body's shape. Its shape fields (center, size, radius, height, direction,
+// isTrigger) are read when it joins the world and by Refresh().
 class Collider : public Component {
 public:
     ~Collider() override;
@@ -62,14 +64,22 @@ private:
     void Join();
     void Leave();
 
+    // Marks the collider for the next sync when its transform's place in the world changed.
+    struct MoveWatch final : TransformWatch {
+        Collider* collider = nullptr;
+
+    protected:
+        void Moved() override;
+    };
+
     PhysicsWorld* world_ = nullptr;
     btCollisionShape* shape_ = nullptr;   // owned
     btCollisionObject* object_ = nullptr; // owned; null while part of a body
     RigidBody* body_ = nullptr;
     glm::vec3 shapeScale_{1.0f}; // the scale shape_ was made for
-    // The transform's world stamp and the centre when the last sync found nothing more to do; 0: sync.
+    // The transform's world stamp when the last sync found nothing more to do; 0: sync.
     std::uint64_t syncedStamp_ = 0;
-    glm::vec3 syncedCenter_{0.0f};
+    MoveWatch watch_;
     std::uint32_t id_ = 0; // the world's number for this collider, 0 when out
     int slot_ = -1;        // index in the world's collider list
     bool inWorld_ = false;

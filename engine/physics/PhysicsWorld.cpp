@@ -547,6 +547,7 @@ PhysicsWorld::~PhysicsWorld() {
             delete c->object_;
             c->object_ = nullptr;
         }
+        c->watch_.Watch(nullptr);
         c->body_ = nullptr;
         c->inWorld_ = false;
         c->world_ = nullptr;
@@ -579,7 +580,10 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c.id_ = nextId_;
     c.slot_ = static_cast<int>(colliders_.size());
     colliders_.push_back(&c);
+    if (moved_.size() * 64 < colliders_.size()) moved_.push_back(0);
     c.inWorld_ = true;
+    c.watch_.collider = &c;
+    c.watch_.Watch(&c.transform());
     Attach(c);
 }
 
@@ -588,9 +592,16 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     Detach(c);
     delete c.shape_;
     c.shape_ = nullptr;
+    c.watch_.Watch(nullptr);
+    // The last collider takes the slot, with its mark.
     Collider* last = colliders_.back();
+    const int from = last->slot_;
+    const bool lastMoved = (moved_[from >> 6] >> (from & 63)) & 1;
+    moved_[from >> 6] &= ~(std::uint64_t{1} << (from & 63));
+    moved_[c.slot_ >> 6] &= ~(std::uint64_t{1} << (c.slot_ & 63));
     colliders_[c.slot_] = last;
     last->slot_ = c.slot_;
+    if (lastMoved && last != &c) MarkMoved(*last);
     colliders_.pop_back();
     ForgetPairs(c.id_);
     c.id_ = 0;
@@ -604,8 +615,17 @@ void PhysicsWorld::RefreshCollider(Collider& c) {
     Attach(c);
 }
 
+void PhysicsWorld::MarkMoved(const Collider& c) {
+    moved_[c.slot_ >> 6] |= std::uint64_t{1} << (c.slot_ & 63);
+}
+
+void Collider::MoveWatch::Moved() {
+    collider->world_->MarkMoved(*collider);
+}
+
 void PhysicsWorld::Attach(Collider& c) {
     c.syncedStamp_ = 0;
+    MarkMoved(c);
     const Placement p = Decompose(c.transform().LocalToWorld());
     delete c.shape_;
     c.shape_ = c.MakeShape(p.scale, nullptr);
@@ -647,6 +667,7 @@ void PhysicsWorld::MakeOwnObject(Collider& c) {
     o->setUserIndex3(stepNumber_ + 1);
     c.object_ = o;
     c.syncedStamp_ = 0;
+    MarkMoved(c);
     ++joinedSinceOptimize_;
     bullet_->world.addCollisionObject(o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
 }
@@ -659,10 +680,9 @@ void PhysicsWorld::DropOwnObject(Collider& c) {
 }
 
 void PhysicsWorld::SyncCollider(Collider& c) {
-    // The same world matrix and centre as when the last sync was done give the same placement again:
-    // most colliders (walls, roads, plots) never move.
+    // The same world matrix as when the last sync was done gives the same placement again.
     const std::uint64_t stamp = c.transform().WorldStamp();
-    if (stamp == c.syncedStamp_ && SameBits(c.center, c.syncedCenter_)) return;
+    if (stamp == c.syncedStamp_) return;
     const Placement p = Decompose(c.transform().LocalToWorld());
     if (ScaleChanged(p.scale, c.shapeScale_)) {
         if (c.body_)
@@ -672,7 +692,6 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         return;
     }
     c.syncedStamp_ = stamp;
-    c.syncedCenter_ = c.center;
     if (c.body_) return; // the body places it
     const btTransform t = Placed(p, c.center);
     if (t == c.object_->getWorldTransform()) return;
@@ -871,18 +890,17 @@ void PhysicsWorld::SyncTransforms() {
         bullet_->broadphase.optimize();
         joinedSinceOptimize_ = 0;
     }
-    // Most colliders stand still (the level's walls, roads and kerbs), and looking at each one's
-    // transform is a trip to memory of its own: the collider, then its object's transform. Both are
-    // asked for a few colliders ahead, so the trips overlap instead of following one another.
-    constexpr std::size_t kAhead = 8;
-    const std::size_t count = colliders_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) __builtin_prefetch(colliders_[i + kAhead]);
-        if (i + kAhead / 2 < count) {
-            const auto* t = reinterpret_cast<const char*>(&colliders_[i + kAhead / 2]->transform());
-            for (std::size_t line = 0; line < sizeof(Transform); line += 64) __builtin_prefetch(t + line);
+    // Only the marked colliders, in the order of their slots; the level's walls, roads and kerbs stand
+    // still and are never looked at. A collider marked again while it syncs (made anew at another
+    // size) is synced in the next step.
+    for (std::size_t w = 0; w < moved_.size(); ++w) {
+        std::uint64_t bits = moved_[w];
+        moved_[w] = 0;
+        while (bits) {
+            const int bit = __builtin_ctzll(bits);
+            bits &= bits - 1;
+            SyncCollider(*colliders_[w * 64 + bit]);
         }
-        SyncCollider(*colliders_[i]);
     }
     for (std::size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
 }

@@ -87,7 +87,12 @@ private:
     void ForgetPairs(std::uint32_t id);
 
     std::unique_ptr<Bullets> bullet_;
+    // The colliders to sync before the next step, a bit per slot of colliders_: joined, refreshed, or
+    // their transforms changed. The others stand where they were.
+    void MarkMoved(const Collider& c);
+
     std::vector<Collider*> colliders_;
+    std::vector<std::uint64_t> moved_;
     std::vector<RigidBody*> bodies_;
     std::vector<Pair> overlaps_; // sorted, after the last step
     std::vector<Pair> found_;    // being collected

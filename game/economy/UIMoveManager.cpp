@@ -43,7 +43,7 @@ void UIMoveManager::BuildPool() {
             return;
         }
         mover->Init();
-        icon->transform().localScale = glm::vec3(1.0f);
+        icon->transform().SetLocalScale(glm::vec3(1.0f));
         icon->SetActive(false);
         movers.emplace_back(mover);
     }

@@ -63,7 +63,7 @@ engine::Routine DisappearAfter::RunRoutine(float delay, bool shrink, float shrin
         t = shrinkTime;
         e = 0;
         engine::Transform& shrinking = pivot ? *pivot : *tr;
-        startScale = shrinking.localScale;
+        startScale = shrinking.LocalScale();
         if (rb) rb->SetKinematic(true);
         if (anim) anim->SetEnabled(false);
         if (disableRagdoll)
@@ -72,7 +72,7 @@ engine::Routine DisappearAfter::RunRoutine(float delay, bool shrink, float shrin
         // The first frame shows the full scale; the object goes on the first frame shrinkTime has passed.
         while (e < t) {
             if (engine::Transform* s = pivot ? pivot.Get() : tr)
-                s->localScale = startScale * (1.0f - std::clamp(e / t, 0.0f, 1.0f));
+                s->SetLocalScale(startScale * (1.0f - std::clamp(e / t, 0.0f, 1.0f)));
             e += engine::Time::DeltaTime();
             co_await engine::NextFrame{};
         }

@@ -47,10 +47,11 @@ json WriteTree(const engine::SceneObject& o, const engine::WriteContext& ctx) {
     if (!o.ActiveSelf()) out["active"] = false;
     const engine::Transform& t = o.transform();
     json transform = json::object();
-    if (!engine::VectorEquals(t.localPosition, glm::vec3(0.0f))) transform["position"] = Vec(t.localPosition);
-    if (glm::abs(glm::dot(t.localRotation, glm::quat(1, 0, 0, 0))) < 0.999999f)
-        transform["rotation"] = Vec(engine::EulerDegrees(t.localRotation));
-    if (!engine::VectorEquals(t.localScale, glm::vec3(1.0f))) transform["scale"] = Vec(t.localScale);
+    if (!engine::VectorEquals(t.LocalPosition(), glm::vec3(0.0f)))
+        transform["position"] = Vec(t.LocalPosition());
+    if (glm::abs(glm::dot(t.LocalRotation(), glm::quat(1, 0, 0, 0))) < 0.999999f)
+        transform["rotation"] = Vec(engine::EulerDegrees(t.LocalRotation()));
+    if (!engine::VectorEquals(t.LocalScale(), glm::vec3(1.0f))) transform["scale"] = Vec(t.LocalScale());
     if (!transform.empty()) out["transform"] = std::move(transform);
 
     json components = json::array();
@@ -144,7 +145,7 @@ bool PlaceCell(Placer& placer, const Layout& l, int x, int y, engine::SceneObjec
     }
     const TextureLevel::RoadType road = l.level.CheckAround(x, y);
     cell->name = CellName("Road", x, y);
-    cell->transform().localPosition = CellCentre(l, x, y);
+    cell->transform().SetLocalPosition(CellCentre(l, x, y));
     shape->ChangeType(road.type, road.rotation);
     map.AddChild(std::move(cell));
     ++r.cells;
@@ -161,7 +162,7 @@ bool PlaceWall(Placer& placer, const Layout& l, int x, int y, bool hidden, engin
         return false;
     }
     wall->name = CellName("Wall", x, y);
-    wall->transform().localPosition = CellCentre(l, x, y);
+    wall->transform().SetLocalPosition(CellCentre(l, x, y));
     w->Hide(hidden);
     map.AddChild(std::move(wall));
     ++r.walls;
@@ -297,7 +298,7 @@ MapBuilder::Result MapBuilder::FromTexture(const TextureLevel& settings, const s
                     auto tower = placer.Build(settings.tower, "tower");
                     if (!tower) return;
                     tower->name = CellName("Tower", x, y);
-                    tower->transform().localPosition = CellCentre(l, x, y);
+                    tower->transform().SetLocalPosition(CellCentre(l, x, y));
                     map.AddChild(std::move(tower));
                     ++r.towers;
                 } else {

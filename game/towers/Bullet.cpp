@@ -32,7 +32,7 @@ void Bullet::Fly(const glm::vec3& startPositon, const glm::vec3& direction, int 
     bulletList = &_bulletList;
     // In flight the bullet belongs to no one: moving the soldier must not carry it along.
     root.SetParent(nullptr, true);
-    root.localScale = glm::vec3(1.0f);
+    root.SetLocalScale(glm::vec3(1.0f));
     t = 0;
     fly = true;
     if (engine::Collider* c = col.Get()) c->SetEnabled(true);

@@ -20,7 +20,7 @@ void AnimationPopup::Fields(engine::FieldList<AnimationPopup>& f) {
 
 void AnimationPopup::OnCreate() {
     tr = &transform();
-    currentScale = tr->localScale;
+    currentScale = tr->LocalScale();
 }
 
 void AnimationPopup::OnEnable() {
@@ -54,12 +54,12 @@ void AnimationPopup::PopupAnimation() {
     if (!startAnimation) return;
     const float step = kSpeed * engine::Time::DeltaTime();
     t += reverse ? -step : step;
-    if (tr) tr->localScale = currentScale * scaleCurve.Evaluate(t);
+    if (tr) tr->SetLocalScale(currentScale * scaleCurve.Evaluate(t));
     if (reverse ? t <= 0 : t >= scaleCurve.LastKeyTime()) startAnimation = false;
 }
 
 void AnimationPopup::ResetScale() {
-    if (tr) tr->localScale = currentScale * scaleCurve.Evaluate(t);
+    if (tr) tr->SetLocalScale(currentScale * scaleCurve.Evaluate(t));
 }
 
 } // namespace StandardAssets

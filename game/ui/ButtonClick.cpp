@@ -35,7 +35,7 @@ void ButtonClick::OnEnable() {
 
 void ButtonClick::OnPointerDown(const engine::PointerEvent&) {
     if (!firstDown) {
-        currentScale = transform().localScale;
+        currentScale = transform().LocalScale();
         firstDown = true;
     }
     startAnimate = true;
@@ -64,12 +64,12 @@ void ButtonClick::CallFunction() {
 void ButtonClick::OnLateUpdate() {
     if (!startAnimate || !tr) return;
     const glm::vec3 target = animateUp ? currentScale : currentScale * kPressedScale;
-    const glm::vec3 now = tr->localScale;
+    const glm::vec3 now = tr->LocalScale();
     const float maxStep = kScaleSpeed * engine::Time::UnscaledDeltaTime();
     const glm::vec3 toTarget = target - now;
     const float distance = glm::length(toTarget);
-    tr->localScale = distance <= maxStep || distance == 0.0f ? target : now + toTarget / distance * maxStep;
-    if (animateUp && engine::VectorEquals(tr->localScale, currentScale)) {
+    tr->SetLocalScale(distance <= maxStep || distance == 0.0f ? target : now + toTarget / distance * maxStep);
+    if (animateUp && engine::VectorEquals(tr->LocalScale(), currentScale)) {
         startAnimate = false;
         animateUp = false;
     }

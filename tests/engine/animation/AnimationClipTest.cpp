@@ -196,17 +196,17 @@ TEST_F(ClipResources, PlayedClipMovesObjectsByPathBetweenKeys) {
     auto& model = engine.CreateObject("Model");
     auto& body = engine.CreateObject("Body", &model.transform());
     auto& arm = engine.CreateObject("Arm", &body.transform());
-    arm.transform().localScale = glm::vec3(7);
+    arm.transform().SetLocalScale(glm::vec3(7));
     auto& player = model.AddComponent<engine::ClipPlayer>();
     player.clips = {{"Lift", "Animations/Arm"}};
     ASSERT_TRUE(player.Play("Lift"));
 
     RunFrames(15); // a quarter of the clip
-    EXPECT_NEAR(arm.transform().localPosition.y, 1.5f, 1e-4);
-    EXPECT_NEAR(model.transform().localScale.x, 1.5f, 1e-4);
-    EXPECT_EQ(arm.transform().localScale, glm::vec3(7)); // no scale keys for the arm
+    EXPECT_NEAR(arm.transform().LocalPosition().y, 1.5f, 1e-4);
+    EXPECT_NEAR(model.transform().LocalScale().x, 1.5f, 1e-4);
+    EXPECT_EQ(arm.transform().LocalScale(), glm::vec3(7)); // no scale keys for the arm
     RunFrames(15);
-    EXPECT_NEAR(arm.transform().localPosition.y, 3.0f, 1e-4);
+    EXPECT_NEAR(arm.transform().LocalPosition().y, 3.0f, 1e-4);
 }
 
 TEST_F(ClipResources, MissingPathIsReportedOnceAndTheOtherCurvesStillPlay) {
@@ -222,6 +222,6 @@ TEST_F(ClipResources, MissingPathIsReportedOnceAndTheOtherCurvesStillPlay) {
     RunFrames(30);
     player.Play("Arm");
     RunFrames(30);
-    EXPECT_NEAR(model.transform().localPosition.x, 1.0f, 1e-4);
+    EXPECT_NEAR(model.transform().LocalPosition().x, 1.0f, 1e-4);
     EXPECT_EQ(log.Count("Animation 'Animations/Arm' on 'Model': no object at 'Gone'"), 1) << log.Text();
 }

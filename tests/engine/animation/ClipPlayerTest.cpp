@@ -42,16 +42,16 @@ TEST_F(CarClips, ClipThatDoesNotLoopStopsAtItsEndAndHoldsItsLastPose) {
     ASSERT_TRUE(player->Play("pop"));
     RunFrames(29);
     EXPECT_TRUE(player->IsPlaying("pop"));
-    EXPECT_LT(part->transform().localScale.x, 2);
+    EXPECT_LT(part->transform().LocalScale().x, 2);
     EXPECT_EQ(recorder->Count("Popped"), 0);
     RunFrames(2);
     EXPECT_FALSE(player->IsPlaying());
-    EXPECT_EQ(part->transform().localScale, glm::vec3(2));
+    EXPECT_EQ(part->transform().LocalScale(), glm::vec3(2));
     EXPECT_EQ(recorder->Count("Popped"), 1); // the event at the end fires once
-    part->transform().localScale = glm::vec3(5);
+    part->transform().SetLocalScale(glm::vec3(5));
     RunFrames(60);
     EXPECT_EQ(recorder->Count("Popped"), 1);
-    EXPECT_EQ(part->transform().localScale, glm::vec3(5)); // a stopped player moves nothing
+    EXPECT_EQ(part->transform().LocalScale(), glm::vec3(5)); // a stopped player moves nothing
     EXPECT_EQ(player->CurrentClipName(), "pop");
 }
 
@@ -60,11 +60,11 @@ TEST_F(CarClips, LoopingClipKeepsPlayingAndPlayStartsOverFromTheBeginning) {
     RunFrames(140); // 2 1/3 cycles
     EXPECT_TRUE(player->IsPlaying("Run"));
     EXPECT_EQ(recorder->Count("Step"), 2);
-    EXPECT_NEAR(part->transform().localPosition.y, 1.0f / 3, 1e-4);
+    EXPECT_NEAR(part->transform().LocalPosition().y, 1.0f / 3, 1e-4);
     player->Play("Run"); // again while playing: from the start
     RunFrames(6);
     EXPECT_NEAR(player->Time(), 0.1, 1e-5);
-    EXPECT_NEAR(part->transform().localPosition.y, 0.1f, 1e-4);
+    EXPECT_NEAR(part->transform().LocalPosition().y, 0.1f, 1e-4);
 }
 
 TEST_F(CarClips, PlayingAnotherClipReplacesTheFirst) {
@@ -74,7 +74,7 @@ TEST_F(CarClips, PlayingAnotherClipReplacesTheFirst) {
     RunFrames(40);
     EXPECT_EQ(recorder->Count("Step"), 0);
     EXPECT_EQ(recorder->Count("Popped"), 1);
-    EXPECT_NEAR(part->transform().localPosition.y, 1.0f / 3, 1e-4); // where "Run" left it
+    EXPECT_NEAR(part->transform().LocalPosition().y, 1.0f / 3, 1e-4); // where "Run" left it
 }
 
 TEST_F(CarClips, SpeedDisableAndPlayOnEnable) {

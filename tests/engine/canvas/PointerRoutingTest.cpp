@@ -163,7 +163,7 @@ TEST_F(PointerRouting, WorldSpaceCanvasesTakeTouchesThroughTheProjection) {
     auto& world = engine.CreateObject("TowerCanvas");
     world.AddComponent<engine::Canvas>().renderMode = engine::RenderMode::WorldSpace;
     world.AddComponent<engine::RectTransform>().sizeDelta = {4, 2};
-    world.transform().localPosition = {10, 3, 0};
+    world.transform().SetLocalPosition({10, 3, 0});
     auto& button = Control(world, "Market", {0, 0}, {2, 1});
     TapAt({100, 30});
     EXPECT_EQ(button.log, "");

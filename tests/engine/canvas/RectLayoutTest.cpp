@@ -80,7 +80,7 @@ TEST_F(RectLayout, ScaleShrinksTheRectangleAboutThePivot) {
     auto& canvas = MakeCanvas();
     auto& button = Box(canvas, "Button", {0, 0}, {200, 100});
     auto& label = Box(button, "Label", {0, 0}, {0, 0}, {0, 0}, {1, 1});
-    button.transform().localScale = {0.5f, 0.5f, 1};
+    button.transform().SetLocalScale({0.5f, 0.5f, 1});
     EXPECT_TRUE(RectNear(button.GetComponent<RectTransform>()->ScreenRect(), 310, 615, 100, 50));
     EXPECT_TRUE(RectNear(label.GetComponent<RectTransform>()->ScreenRect(), 310, 615, 100, 50));
 }
@@ -131,7 +131,7 @@ TEST_F(RectLayout, TheScreenSizeIsReadAtEachLayout) {
     Frame();
     EXPECT_TRUE(RectNear(engine::ScreenRectOf(bar), 0, 0, 1080, 150));
     EXPECT_NEAR(canvas.transform().Position().x, 540, 1e-3f);
-    EXPECT_NEAR(canvas.transform().localScale.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(canvas.transform().LocalScale().x, 1.5f, 1e-5f);
 }
 
 TEST_F(RectLayout, DumpListsActiveObjectsCanvasByCanvasBottomFirst) {

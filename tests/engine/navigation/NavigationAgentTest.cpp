@@ -183,7 +183,7 @@ TEST_F(NavigationTest, AgentsJoinTheSurfaceUnderThem) {
     far.walkableLayers = 1 << kGroundLayer;
     engine::SceneObject& farGround = engine.CreateObject("Ground", &other.transform());
     farGround.layer = kGroundLayer;
-    farGround.transform().localPosition = {50, -0.1f, 0};
+    farGround.transform().SetLocalPosition({50, -0.1f, 0});
     farGround.AddComponent<engine::BoxCollider>().size = {6, 0.2f, 6};
     Ground({0, 0, 0}, {6, 0, 6});
     ASSERT_TRUE(surface.Bake());

@@ -32,7 +32,7 @@ struct TestLevel {
     engine::BoxCollider& Box(const std::string& name, glm::vec3 center, glm::vec3 size, int layer) {
         engine::SceneObject& o = engine.CreateObject(name, &level.transform());
         o.layer = layer;
-        o.transform().localPosition = center;
+        o.transform().SetLocalPosition(center);
         auto& box = o.AddComponent<engine::BoxCollider>();
         box.size = size;
         box.Refresh();

@@ -133,8 +133,9 @@ TEST(NavigationBake, ObstaclesAreCutOutWithTheAgentRadius) {
          0},
         {"turned box",
          [](TestLevel& t) {
-             t.Wall({0, 0.5f, 0}, {2, 1, 0.6f}).transform().localRotation =
-                 engine::FromEulerDegrees({0, 45, 0});
+             t.Wall({0, 0.5f, 0}, {2, 1, 0.6f})
+                 .transform()
+                 .SetLocalRotation(engine::FromEulerDegrees({0, 45, 0}));
          },
          {1, 0.3f},
          45},
@@ -142,7 +143,7 @@ TEST(NavigationBake, ObstaclesAreCutOutWithTheAgentRadius) {
          [](TestLevel& t) {
              engine::SceneObject& o = t.engine.CreateObject("Rock", &t.level.transform());
              o.layer = kWallLayer;
-             o.transform().localPosition = {0, 0.4f, 0};
+             o.transform().SetLocalPosition({0, 0.4f, 0});
              o.AddComponent<engine::SphereCollider>().SetRadius(0.5f);
          },
          {0.5f, 0.5f},

@@ -90,7 +90,7 @@ TEST_F(RaycastTest, LongRaysReachFarWalls) {
 TEST_F(RaycastTest, SeesWallsWhereTheirTransformsAreNow) {
     Step();
     near.transform().SetPosition({0, 0, 3});
-    near.transform().localScale = {1, 1, 2}; // 2 thick: face at z 2
+    near.transform().SetLocalScale({1, 1, 2}); // 2 thick: face at z 2
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider, &near);
@@ -101,12 +101,14 @@ TEST_F(RaycastTest, SeesWallsWhereTheirTransformsAreNow) {
 }
 
 // A wall is placed anew whenever anything its place is made of changes, however far up its parent
-// chain, and also when only its centre was changed; steps in between change nothing.
+// chain or by a new parent, and when its centre was changed and refreshed; steps in between change
+// nothing.
 TEST_F(RaycastTest, FollowsEveryChangeOfItsPlace) {
     engine::Transform& root = Object("Root", {0, 0, 0}).transform();
     engine::Transform& parent = Object("Parent", {0, 0, 0}).transform();
     parent.SetParent(&root);
     near.transform().SetParent(&parent);
+    engine::Transform& other = Object("Other", {0, 0, 0}).transform();
     struct Case {
         const char* change;
         std::function<void()> apply;
@@ -114,19 +116,21 @@ TEST_F(RaycastTest, FollowsEveryChangeOfItsPlace) {
     };
     const Case cases[] = {
         {"nothing", [] {}, 4.5f},
-        {"parent moved", [&] { parent.localPosition.z += 1; }, 5.5f},
+        {"parent moved", [&] { parent.SetLocalPosition(parent.LocalPosition() + glm::vec3(0, 0, 1)); }, 5.5f},
         {"nothing again", [] {}, 5.5f},
-        {"root moved", [&] { root.localPosition.z -= 2; }, 3.5f},
+        {"root moved", [&] { root.SetLocalPosition(root.LocalPosition() - glm::vec3(0, 0, 2)); }, 3.5f},
         {"centre changed",
          [&] {
              near.center = {0, 0, 1};
+             near.Refresh();
          },
          4.5f},
         {"parent scaled",
          [&] {
-             parent.localScale = {1, 1, 1.5f};
+             parent.SetLocalScale({1, 1, 1.5f});
          },
          7.25f}, // centre at 8, 1.5 thick
+        {"under another parent", [&] { near.transform().SetParent(&other, false); }, 5.5f}, // centre at 6
     };
     for (const Case& c : cases) {
         c.apply();

@@ -73,7 +73,7 @@ TEST_F(RigidBodyTest, ShrunkThroughItsParentItRestsAtItsNewSize) {
         Step(30);
         ASSERT_NEAR(crate.transform().Position().y, 0.5f, 0.05f) << c.name;
         for (float s = 1.0f; s > 0.5f; s -= 0.05f) {
-            pivot.transform().localScale = glm::vec3(std::max(s - 0.05f, 0.5f));
+            pivot.transform().SetLocalScale(glm::vec3(std::max(s - 0.05f, 0.5f)));
             Step();
         }
         Step(60);

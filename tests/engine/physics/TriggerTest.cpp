@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, GrowingTest,
                                                    }},
                                            Growing{"Scale",
                                                    [](SphereCollider& s) {
-                                                       s.transform().localScale = {1.0f, 4.75f, 1.0f};
+                                                       s.transform().SetLocalScale({1.0f, 4.75f, 1.0f});
                                                    }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -262,7 +262,7 @@ TEST_F(TriggerTest, ColliderOfABodyIsReportedAsItself) {
 TEST_F(TriggerTest, ChildColliderFollowsItsParent) {
     SceneObject& parent = Object("Parent", {10, 0, 0});
     SceneObject& child = engine.CreateObject("Child", &parent.transform());
-    child.transform().localPosition = {0, 0, 0};
+    child.transform().SetLocalPosition({0, 0, 0});
     child.AddComponent<BoxCollider>();
     Step();
     parent.transform().SetPosition({0, 0, 0.5f});

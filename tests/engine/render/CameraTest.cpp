@@ -18,8 +18,8 @@ namespace {
 Camera& MakeCamera(Engine& engine, const char* name, glm::vec3 position = {0, 0, 0},
                    glm::vec3 euler = {0, 0, 0}) {
     SceneObject& o = engine.CreateObject(name);
-    o.transform().localPosition = position;
-    o.transform().localRotation = FromEulerDegrees(euler);
+    o.transform().SetLocalPosition(position);
+    o.transform().SetLocalRotation(FromEulerDegrees(euler));
     return o.AddComponent<Camera>();
 }
 

@@ -101,7 +101,7 @@ protected:
                                    glm::vec3 scale, engine::Color color) {
         engine::SceneObject& o = engine::Engine::Current().CreateObject(name);
         o.transform().SetPosition(position);
-        o.transform().localScale = scale;
+        o.transform().SetLocalScale(scale);
         auto& r = o.AddComponent<engine::MeshRenderer>();
         r.mesh = mesh;
         r.sharedMaterial = engine::RenderWorld::Current().Materials().Add(name, color);

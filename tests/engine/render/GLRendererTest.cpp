@@ -199,7 +199,7 @@ TEST_F(WorldDrawing, OutlineRingsTheWholeObjectAndNothingInside) {
     // A see-through part on top: its inside must not show the outline either.
     MeshRenderer& glass = MakeMesh("Glass", "Box", {0, 0, 0}, glm::vec3(0.5f), {1, 0, 0, 0.5f});
     glass.transform().SetParent(&box.transform(), false);
-    glass.transform().localPosition = {0, 0.5f, 0};
+    glass.transform().SetLocalPosition({0, 0.5f, 0});
     auto& highlight = box.sceneObject().AddComponent<Highlight>();
     highlight.outlineColor = {0, 1, 0, 1};
     highlight.outlineWidth = 5;

@@ -112,8 +112,8 @@ TEST(PrimitiveMesh, FlatShapesFaceTheirWay) {
 TEST(PrimitiveMesh, FacesTowardsTheCameraWindClockwiseOnScreen) {
     Engine engine;
     SceneObject& o = engine.CreateObject("Camera");
-    o.transform().localPosition = {0.3f, 0.8f, -4};
-    o.transform().localRotation = FromEulerDegrees({10, -5, 0});
+    o.transform().SetLocalPosition({0.3f, 0.8f, -4});
+    o.transform().SetLocalRotation(FromEulerDegrees({10, -5, 0}));
     const Camera& camera = o.AddComponent<Camera>();
     int towards = 0, away = 0;
     for (const PrimitiveType type : {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Capsule}) {

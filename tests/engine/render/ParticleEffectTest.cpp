@@ -144,8 +144,8 @@ TEST_F(Particles, GravityPathDoesNotDependOnFrameRate) {
     for (const double dt : {1.0 / 30, 1.0 / 60, 1.0 / 120}) {
         Engine fresh;
         ParticleEffect& e = MakeEffect(fresh, "Spout");
-        e.transform().localPosition = {2, 1, 3};
-        e.transform().localRotation = FromEulerDegrees({-90, 0, 0}); // forward is up
+        e.transform().SetLocalPosition({2, 1, 3});
+        e.transform().SetLocalRotation(FromEulerDegrees({-90, 0, 0})); // forward is up
         e.burstCount = 1;
         e.coneAngle = 0;
         e.startSpeed = 5;
@@ -183,8 +183,8 @@ TEST_F(Particles, RateEmissionSpreadsBirthsInsideTheFrame) {
 
 TEST_F(Particles, ParticlesLeaveWithinTheConeAndRadius) {
     ParticleEffect& e = Effect("Muzzle");
-    e.transform().localPosition = {0, 2, 0};
-    e.transform().localRotation = FromEulerDegrees({0, 90, 0}); // forward is +x
+    e.transform().SetLocalPosition({0, 2, 0});
+    e.transform().SetLocalRotation(FromEulerDegrees({0, 90, 0})); // forward is +x
     e.burstCount = 200;
     e.coneAngle = 30;
     e.radius = 0.5f;

@@ -92,7 +92,7 @@ TEST_F(CoinPool, IconsAreMadeInactiveUnderTheManagerBeforeTheFirstFrame) {
         ASSERT_TRUE(mover);
         EXPECT_FALSE(mover->sceneObject().ActiveSelf());
         EXPECT_EQ(mover->transform().Parent(), &m.transform());
-        EXPECT_EQ(mover->transform().localScale, glm::vec3(1.0f));
+        EXPECT_EQ(mover->transform().LocalScale(), glm::vec3(1.0f));
     }
 }
 

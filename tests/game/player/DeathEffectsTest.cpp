@@ -26,7 +26,7 @@ protected:
     template <class Setup> DisappearAfter& Look(Setup setup) {
         look = &engine.CreateObject("Look");
         look->SetActive(false);
-        look->transform().localScale = glm::vec3(2.0f);
+        look->transform().SetLocalScale(glm::vec3(2.0f));
         auto& d = look->AddComponent<DisappearAfter>();
         setup(d);
         engine.RunFrame(kDt);
@@ -38,7 +38,7 @@ protected:
     std::optional<double> RunUntilGone(int maxFrames = 600) {
         for (int i = 0; i < maxFrames; ++i) {
             engine.RunFrame(kDt);
-            scales.push_back(look->transform().localScale.x);
+            scales.push_back(look->transform().LocalScale().x);
             if (!look->ActiveSelf()) return engine::Time::GameTime() - enabledAt;
         }
         return std::nullopt;
@@ -92,7 +92,7 @@ TEST_F(Disappearing, ShrinksLinearlyFromTheDelayAndGoesWhenTheShrinkTimeHasPasse
     for (int k = 1; k < 30; ++k)
         EXPECT_NEAR(scales[static_cast<std::size_t>(59 + k)], 2.0f * (1 - k / 30.0f), 1e-4f) << k;
     EXPECT_GT(scales.back(), 0.0f); // gone before reaching 0; the scale is not put back
-    EXPECT_EQ(look->transform().localScale.x, scales.back());
+    EXPECT_EQ(look->transform().LocalScale().x, scales.back());
 }
 
 TEST_F(Disappearing, ASecondRunDuringTheWaitChangesNothing) {
@@ -131,8 +131,8 @@ TEST_F(Disappearing, WhileShrinkingItsOwnBodyHoldsStillUnlessTheRagdollIsLetGo) 
     EXPECT_TRUE(own->isKinematic);
     EXPECT_FALSE(player->Enabled());
     EXPECT_TRUE(arm->isKinematic);
-    EXPECT_LT(pivot.transform().localScale.x, 1.0f); // the pivot shrinks, not the look
-    EXPECT_EQ(look->transform().localScale.x, 2.0f);
+    EXPECT_LT(pivot.transform().LocalScale().x, 1.0f); // the pivot shrinks, not the look
+    EXPECT_EQ(look->transform().LocalScale().x, 2.0f);
     ASSERT_TRUE(RunUntilGone());
     EXPECT_FALSE(own->isKinematic);
     EXPECT_TRUE(player->Enabled());

@@ -143,16 +143,16 @@ TEST_F(MapBuilding, EveryPixelBecomesItsCellWallOrTowerShapedByTheRoadRule) {
     engine::SceneObject& level = *built.roots.front();
     engine::Transform* corner = level.transform().Find("Map/Road 1 2"); // open down and right
     ASSERT_NE(corner, nullptr);
-    EXPECT_EQ(corner->localPosition, glm::vec3(12, 0, 24));
+    EXPECT_EQ(corner->LocalPosition(), glm::vec3(12, 0, 24));
     Cell* cell = corner->Owner().GetComponent<Cell>();
     ASSERT_NE(cell, nullptr);
     ASSERT_EQ(cell->roads.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(cell->roads[i]->ActiveSelf(), i == 1) << i;
     EXPECT_EQ(cell->roads[1]->name, "C");
     EXPECT_EQ(cell->roads[1]->transform().Parent(), corner); // the paths point into this very cell
-    EXPECT_NEAR(engine::EulerDegrees(corner->localRotation).y, 270, 1e-3f);
+    EXPECT_NEAR(engine::EulerDegrees(corner->LocalRotation()).y, 270, 1e-3f);
     EXPECT_NE(level.transform().Find("Map/Wall 0 0"), nullptr);
-    EXPECT_EQ(level.transform().Find("Map/Tower 2 1")->localPosition, glm::vec3(14, 0, 22));
+    EXPECT_EQ(level.transform().Find("Map/Tower 2 1")->LocalPosition(), glm::vec3(14, 0, 22));
 }
 
 TEST_F(MapBuilding, RoadAtTheImageEdgeAndAMapWithoutRoadAreWorthAWarning) {

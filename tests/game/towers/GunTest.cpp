@@ -18,9 +18,9 @@ protected:
     Gun& MakeGun(int poolCount, float speed) {
         engine::SceneObject& o = engine.CreateObject("Gun");
         mag = &engine.CreateObject("Mag", &o.transform()).transform();
-        mag->localPosition = {0, 0.8f, -0.2f};
+        mag->SetLocalPosition({0, 0.8f, -0.2f});
         muzzle = &engine.CreateObject("Muzzle", &o.transform()).transform();
-        muzzle->localPosition = {0, 0.8f, 0};
+        muzzle->SetLocalPosition({0, 0.8f, 0});
         flash = &engine.CreateObject("Flash", &muzzle->Owner().transform())
                      .AddComponent<engine::ParticleEffect>();
         flash->playOnAwake = false;
@@ -43,7 +43,7 @@ protected:
     engine::SceneObject& Block(const std::string& tag, float z) {
         engine::SceneObject& o = engine.CreateObject(tag + " Block");
         o.tag = tag;
-        o.transform().localPosition = {0, 1, z};
+        o.transform().SetLocalPosition({0, 1, z});
         auto& box = o.AddComponent<engine::BoxCollider>();
         box.size = {2, 2, 0.2f};
         box.Refresh();

@@ -37,9 +37,9 @@ protected:
         market->market = &engine.CreateObject("Dialog", &m.transform());
         market->market->SetActive(false);
         market->exit = &engine.CreateObject("Close", &market->market->transform());
-        market->exit->transform().localPosition = {600, 1000, 0};
+        market->exit->transform().SetLocalPosition({600, 1000, 0});
         market->confirm1 = &engine.CreateObject("Buy", &market->market->transform());
-        market->confirm1->transform().localPosition = {360, 400, 0};
+        market->confirm1->transform().SetLocalPosition({360, 400, 0});
 
         engine::SceneObject& cam = engine.CreateObject("Camera");
         cam.transform().SetPosition({0, 12, -10});

@@ -182,7 +182,7 @@ TEST_F(InterfaceContent, TheWinScreenShowsItsCaptionFirstAndItsButtonAnEighthSec
     RunFrames(8);
     EXPECT_TRUE(next->ActiveSelf());
     RunFrames(20);
-    EXPECT_EQ(next->transform().localScale, glm::vec3(1, 1, 1));
+    EXPECT_EQ(next->transform().LocalScale(), glm::vec3(1, 1, 1));
 }
 
 TEST_F(InterfaceContent, TheDeveloperScreenSetsTheLevelOfTheNextLoad) {

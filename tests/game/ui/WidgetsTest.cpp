@@ -34,7 +34,7 @@ protected:
     }
     ButtonClick& Button(bool callOnHold = false, bool singleClick = false) {
         auto& o = eng.CreateObject("Button");
-        o.transform().localScale = {2, 2, 2};
+        o.transform().SetLocalScale({2, 2, 2});
         auto& button = o.AddComponent<ButtonClick>();
         button.callOnHold = callOnHold;
         button.singleClick = singleClick;
@@ -45,7 +45,7 @@ protected:
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) eng.RunFrame(kDt);
     }
-    static glm::vec3 ScaleOf(const engine::Component& c) { return c.transform().localScale; }
+    static glm::vec3 ScaleOf(const engine::Component& c) { return c.transform().LocalScale(); }
 
     engine::Engine eng;
     engine::PointerEvent e;
@@ -120,7 +120,7 @@ TEST_F(Widgets, TheRestScaleIsTakenAgainAfterEachEnabling) {
     button.OnPointerUp(e);
     Run(30);
     button.sceneObject().SetActive(false);
-    button.transform().localScale = {1, 1, 1};
+    button.transform().SetLocalScale({1, 1, 1});
     button.sceneObject().SetActive(true);
     button.OnPointerDown(e);
     Run(60);
@@ -166,22 +166,22 @@ TEST_F(Widgets, TheLevelCaptionReadsTheSavedProgress) {
 
 TEST_F(Widgets, APopupGrowsOverItsRestScaleAndSettlesInAQuarterSecondOfGameTime) {
     auto& o = eng.CreateObject("Popup");
-    o.transform().localScale = {2, 3, 1};
+    o.transform().SetLocalScale({2, 3, 1});
     o.SetActive(false);
     auto& popup = o.AddComponent<AnimationPopup>();
     o.SetActive(true);
-    EXPECT_EQ(o.transform().localScale, glm::vec3(0, 0, 0));
+    EXPECT_EQ(o.transform().LocalScale(), glm::vec3(0, 0, 0));
     Run(8); // 0.125 s: the middle of the curve
-    EXPECT_NEAR(o.transform().localScale.x, 2.2f, 1e-5f);
-    EXPECT_NEAR(o.transform().localScale.y, 3.3f, 1e-5f);
+    EXPECT_NEAR(o.transform().LocalScale().x, 2.2f, 1e-5f);
+    EXPECT_NEAR(o.transform().LocalScale().y, 3.3f, 1e-5f);
     Run(8);
-    EXPECT_EQ(o.transform().localScale, glm::vec3(2, 3, 1));
+    EXPECT_EQ(o.transform().LocalScale(), glm::vec3(2, 3, 1));
     EXPECT_FALSE(popup.Animating());
 
     popup.StartPopup(true);
-    EXPECT_EQ(o.transform().localScale, glm::vec3(2, 3, 1));
+    EXPECT_EQ(o.transform().LocalScale(), glm::vec3(2, 3, 1));
     Run(16);
-    EXPECT_EQ(o.transform().localScale, glm::vec3(0, 0, 0));
+    EXPECT_EQ(o.transform().LocalScale(), glm::vec3(0, 0, 0));
     EXPECT_FALSE(popup.Animating());
 }
 
@@ -192,18 +192,18 @@ TEST_F(Widgets, APopupWaitsForGameTimeAndCanFollowTheDesignersCurve) {
     engine::Time::SetTimeScale(0);
     o.SetActive(true);
     Run(30);
-    EXPECT_EQ(o.transform().localScale, glm::vec3(0, 0, 0));
+    EXPECT_EQ(o.transform().LocalScale(), glm::vec3(0, 0, 0));
     engine::Time::SetTimeScale(1);
     Run(16);
-    EXPECT_EQ(o.transform().localScale, glm::vec3(1, 1, 1));
+    EXPECT_EQ(o.transform().LocalScale(), glm::vec3(1, 1, 1));
 
     popup.ownCurve = true;
     popup.scaleCurve = engine::Curve::Linear(0, 0.5f, 2, 1.5f);
     o.SetActive(false);
     o.SetActive(true);
-    EXPECT_EQ(o.transform().localScale, glm::vec3(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(o.transform().LocalScale(), glm::vec3(0.5f, 0.5f, 0.5f));
     Run(16); // 1 of its 2 units
-    EXPECT_NEAR(o.transform().localScale.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(o.transform().LocalScale().x, 1.0f, 1e-5f);
     EXPECT_TRUE(popup.Animating());
 }
 
