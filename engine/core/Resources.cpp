@@ -89,26 +89,51 @@ std::shared_ptr<const nlohmann::json> ReadJsonFile(const fs::path& file, const s
     return Resources::ParseJson(text.str(), label, error);
 }
 
-// The most brackets ('[' or '{') open at once outside strings, counting every opening and closing
-// one: at least as deep as the parser goes in a valid text.
-int MostOpenBrackets(std::string_view text) {
+// Copies a JSON text into `out` without the whitespace between its tokens, and gives the most brackets
+// ('[' or '{') open at once outside strings, counting every opening and closing one: at least as deep
+// as the parser goes in a valid text. A designer's pretty-printed file is about three quarters
+// indentation, which the parser reads a character at a time; here it is passed over in a plain loop.
+// The parser sees the same tokens: strings are copied as they are, and a run of whitespace between two
+// characters that could run into one token (letters, digits, signs: "1 2", "tr ue") stays one space,
+// as does one at the very start (where a byte order mark would otherwise become the first character).
+int CompactJson(std::string_view text, std::string& out) {
+    out.resize(text.size());
+    char* w = out.data();
     int open = 0, most = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    auto joins = [](char c) {
+        return c != '{' && c != '}' && c != '[' && c != ']' && c != ',' && c != ':' && c != '"';
+    };
+    auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
         const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
+        if (space(c)) {
+            std::size_t j = i + 1;
+            while (j < n && space(text[j])) ++j;
+            if (w == out.data() || (j < n && joins(w[-1]) && joins(text[j]))) *w++ = ' ';
+            i = j;
+            continue;
+        }
+        *w++ = c;
+        ++i;
+        if (c == '"') {
+            while (i < n) {
+                const char s = text[i++];
+                *w++ = s;
+                if (s == '\\') {
+                    if (i < n) *w++ = text[i++];
+                } else if (s == '"') {
+                    break;
+                }
+            }
         } else if (c == '[' || c == '{') {
             most = std::max(most, ++open);
         } else if ((c == ']' || c == '}') && open > 0) {
             --open;
         }
     }
+    out.resize(static_cast<std::size_t>(w - out.data()));
     return most;
 }
 
@@ -122,9 +147,16 @@ std::shared_ptr<const nlohmann::json> Resources::ParseJson(std::string_view text
         return nullptr;
     }
     // A first look counts how deep the brackets outside strings go: a file that stays well inside the
-    // limit (every shipped one) is parsed without a callback, which is faster; any other goes through
-    // the parse that checks the depth at every object and list as it goes.
-    if (MostOpenBrackets(text) < kMaxNesting) {
+    // limit (every shipped one) is parsed without a callback and without its whitespace, which is
+    // faster; any other goes through the parse that checks the depth at every object and list as it goes.
+    std::string compact;
+    if (CompactJson(text, compact) < kMaxNesting) {
+        try {
+            return std::make_shared<const nlohmann::json>(
+                nlohmann::json::parse(compact.data(), compact.data() + compact.size()));
+        } catch (const nlohmann::json::exception&) {
+            // The text as it was written is refused the same way, and its message says where.
+        }
         try {
             return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.begin(), text.end()));
         } catch (const nlohmann::json::exception& e) {

@@ -230,3 +230,33 @@ TEST(ResourceText, NestingIsRefusedOnlyPastTheLimitWhereverBracketsStand) {
         }
     }
 }
+
+TEST(ResourceText, ReadsWhatTheParserReadsWhereverWhitespaceStands) {
+    // Each text is read as the parser reads it: the same value, or the same error.
+    const char* texts[] = {
+        "{\n  \"a\": [\n    1.5,\n    -2e3,\n    true\n  ],\n\t\"b\" : { \"c\" : null }\r\n}\n",
+        "  [ \"two  spaces\", \"tab\\tand \\\" quote \\\\\", \"{ [ , : ] }\" ]  ",
+        "[1 2]",             // two numbers apart stay two numbers: refused
+        "[tr ue]",           // a word split by a space stays split: refused
+        "[- 1]",             // a sign apart from its digits: refused
+        "[\"a\" \"b\"]",     // two strings without a comma: refused
+        " \xEF\xBB\xBF[1]",  // a byte order mark after a space is no byte order mark: refused
+        "\xEF\xBB\xBF [1] ", // one at the start is passed over
+        "[\"line\nbreak\"]", // a raw line break inside a string: refused
+        "{\"a\":1}  x",      // something after the value: refused
+        "   ",               // nothing but whitespace: refused
+        "[\"unterminated   ]",
+    };
+    for (const char* text : texts) {
+        std::string error;
+        const auto doc = engine::Resources::ParseJson(text, "'T'", &error);
+        try {
+            const auto expected = nlohmann::json::parse(text);
+            ASSERT_TRUE(doc) << text << ": " << error;
+            EXPECT_EQ(*doc, expected) << text;
+        } catch (const nlohmann::json::exception& e) {
+            EXPECT_FALSE(doc) << text;
+            EXPECT_EQ(error, std::string("Resource 'T' is not valid JSON: ") + e.what()) << text;
+        }
+    }
+}
