@@ -24,13 +24,17 @@ struct CastSlot {
 };
 
 inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
-inline constexpr std::size_t kCastSlots = 16; // a power of two; an object list holds a few classes
+// A power of two. The parents of an interface object hold some tens of classes between them, all of
+// which a canvas's look for its root passes.
+inline constexpr std::size_t kCastSlotBits = 6;
+inline constexpr std::size_t kCastSlots = std::size_t{1} << kCastSlotBits;
 
 template <class T> inline CastSlot castSlots[kCastSlots];
 
 inline std::size_t CastSlotOf(const std::type_info* type) {
-    const auto p = reinterpret_cast<std::uintptr_t>(type);
-    return ((p >> 4) ^ (p >> 9)) & (kCastSlots - 1);
+    // Fibonacci hashing: type records lie close together, a multiply spreads them over the slots.
+    const auto p = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type));
+    return static_cast<std::size_t>((p * 0x9E3779B97F4A7C15ull) >> (64 - kCastSlotBits));
 }
 
 } // namespace detail

@@ -44,7 +44,7 @@ TEST(ComponentCast, GivesWhatDynamicCastGivesForEveryClassAskedInAnyOrder) {
     all.push_back(std::make_unique<Derived>());
     all.push_back(std::make_unique<Other>());
     all.push_back(std::make_unique<Both>());
-    AddMany(all, std::make_integer_sequence<int, 40>{});
+    AddMany(all, std::make_integer_sequence<int, 100>{});
     // Asked three times over: first answers are cast, later ones remembered (or cast again where two
     // classes share a slot and push each other out).
     for (int round = 0; round < 3; ++round) {
