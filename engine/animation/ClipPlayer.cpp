@@ -18,6 +18,11 @@ void ClipPlayer::Report(const std::string& text, bool error) const {
     Engine::Current().GetService<AnimationSystem>().ReportOnce(message, message, error);
 }
 
+void ClipPlayer::OnBuilt() {
+    std::string unread; // reported by Play
+    for (const Entry& e : clips) AnimationClip::Load(e.clip, &unread);
+}
+
 bool ClipPlayer::Play(std::string_view name) {
     const Entry* entry = nullptr;
     for (const Entry& e : clips) {

@@ -45,6 +45,9 @@ public:
     void Advance(float seconds) override;
 
 protected:
+    // Reads its clips before play: a clip first played in play (the car's bump) would read its file
+    // then. One that cannot be read is reported when it is asked for, as before.
+    void OnBuilt() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

@@ -16,15 +16,21 @@ void CallbackBinding::Fields(FieldList<CallbackBinding>& f) {
         .Add("text", &CallbackBinding::text);
 }
 
+void BoundEvent::Prepare() {
+    spare_ = std::make_shared<std::vector<Resolved>>();
+    spare_->reserve(bindings.size());
+}
+
 int BoundEvent::Resolve(const Component& owner, std::string_view eventName) {
-    auto resolved = std::make_shared<std::vector<Resolved>>();
+    auto resolved = spare_ ? std::move(spare_) : std::make_shared<std::vector<Resolved>>();
+    resolved->clear();
     resolved_.reset();
     const TypeRegistry& registry = TypeRegistry::Get();
-    const std::string where = HierarchyPath(owner.sceneObject()) + ": " + registry.NameOf(typeid(owner)) +
-                              "." + std::string(eventName);
     for (std::size_t i = 0; i < bindings.size(); ++i) {
         const CallbackBinding& b = bindings[i];
         auto fail = [&](const std::string& why) {
+            const std::string where = HierarchyPath(owner.sceneObject()) + ": " +
+                                      registry.NameOf(typeid(owner)) + "." + std::string(eventName);
             Log::Error(where + "[" + std::to_string(i) + "]: cannot call " + b.component + "." + b.operation +
                        ": " + why);
         };

@@ -42,6 +42,9 @@ public:
     // Finds the bindings' targets; `eventName` names the event in the messages ("onClick"). Returns how
     // many bindings were found. Running it again starts afresh.
     int Resolve(const Component& owner, std::string_view eventName);
+    // Makes the room Resolve fills ahead of it (the owner's OnBuilt), so that resolving when a panel is
+    // first shown in play allocates nothing.
+    void Prepare();
     std::size_t ResolvedCount() const { return resolved_ ? resolved_->size() : 0; }
 
     void AddListener(Callback listener) { AddListener(Listener{std::move(listener), nullptr}); }
@@ -70,6 +73,7 @@ private:
     // Never changed in place: a change makes a new list, so a call that is running keeps the lists it
     // began with (an operation may re-bind its own event) and invoking copies nothing.
     std::shared_ptr<const std::vector<Resolved>> resolved_;
+    std::shared_ptr<std::vector<Resolved>> spare_; // made by Prepare, taken by the next Resolve
     std::shared_ptr<const std::vector<Listener>> listeners_;
 };
 

@@ -6,6 +6,10 @@ void Button::Fields(FieldList<Button>& f) {
     f.Add("interactable", &Button::interactable).Add("onClick", &Button::onClick);
 }
 
+void Button::OnBuilt() {
+    onClick.Prepare();
+}
+
 void Button::OnCreate() {
     onClick.Resolve(*this, "onClick");
 }

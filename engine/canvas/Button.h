@@ -16,6 +16,7 @@ public:
 
     static void Fields(FieldList<Button>& f);
 
+    void OnBuilt() override;
     void OnCreate() override;
     void OnPointerClick(const PointerEvent& e) override;
 };

@@ -56,6 +56,10 @@ public:
 
     static void Fields(FieldList<Image>& f);
 
+    // Makes room for what the drawer keeps of it at its first drawing (the sprite's name), which for
+    // a panel first shown in play comes in play.
+    void OnBuilt() override;
+
 private:
     float fillAmount_ = 1;
 };

@@ -48,7 +48,11 @@ void LayoutText(std::string_view text, const FontModel& font, int fontSize, glm:
         return;
     }
 
-    static std::vector<Glyph> glyphs; // kept from layout to layout
+    static std::vector<Glyph> glyphs = [] { // kept from layout to layout, with room for long texts
+        std::vector<Glyph> room;
+        room.reserve(1024);
+        return room;
+    }();
     Decode(text, glyphs);
     auto addLine = [&](std::size_t from, std::size_t to) { // glyph indices [from, to)
         std::size_t end = to;
@@ -110,7 +114,11 @@ int BestFitFontSize(std::string_view text, const FontModel& font, int minSize, i
                     bool wrap, float lineSpacing) {
     const int low = std::clamp(minSize, 1, kLargestSize);
     const int high = std::clamp(maxSize, low, kLargestSize);
-    static TextLayout trial; // kept from try to try
+    static TextLayout trial = [] { // kept from try to try, with room for many lines
+        TextLayout room;
+        room.lines.reserve(16);
+        return room;
+    }();
     for (int s = high; s > low; --s) {
         LayoutText(text, font, s, box, wrap, lineSpacing, trial);
         if (trial.fits) return s;
@@ -141,6 +149,14 @@ const TextLayout& Text::Layout() {
     key_.box = box;
     laidOut_ = true;
     return layout_;
+}
+
+void Text::OnBuilt() {
+    drawLookup.name.reserve(font.size());
+    key_.text.reserve(text.size());
+    key_.font.reserve(font.size());
+    layout_.lines.reserve(4);
+    if (layout_.lines.empty()) layout_.lines.emplace_back().text.reserve(text.size());
 }
 
 int Text::FontSizeUsedForBestFit() {

@@ -31,6 +31,10 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     return c;
 }
 
+void SceneObject::ReserveComponents(std::size_t count) {
+    components_.reserve(components_.size() + count);
+}
+
 SceneObject& SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     SceneObject& c = *child;
     c.parent_ = this;

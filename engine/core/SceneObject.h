@@ -52,6 +52,8 @@ public:
     SceneObject& AddChild(std::unique_ptr<SceneObject> child);
     // Room for `count` more children, so that adding them later (a pool's copies) allocates nothing.
     void ReserveChildren(std::size_t count) { children_.reserve(children_.size() + count); }
+    // Room for `count` more components, so that adding them later allocates nothing.
+    void ReserveComponents(std::size_t count);
 
     template <class T> T* GetComponent() const {
         for (const auto& c : components_)

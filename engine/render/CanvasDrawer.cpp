@@ -45,7 +45,15 @@ namespace {
 std::uint64_t lastDrawerNumber = 0;
 }
 
-CanvasDrawer::CanvasDrawer(SpriteBatch& batch) : batch_(batch), number_(++lastDrawerNumber), texts_(batch) {}
+CanvasDrawer::CanvasDrawer(SpriteBatch& batch) : batch_(batch), number_(++lastDrawerNumber), texts_(batch) {
+    // Room for long texts and their effects' copies from the start: a list that first grows in play
+    // (a panel's first showing) allocates in that frame.
+    quads_.reserve(1024);
+    textVertices_.reserve(16384);
+    textPieces_.reserve(256);
+    copies_.reserve(16);
+    polygon_.reserve(64);
+}
 
 CanvasDrawer::~CanvasDrawer() {
     for (auto& [name, texture] : sprites_)

@@ -154,6 +154,12 @@ std::string GLRenderer::FrameCounts::Describe() const {
 std::unique_ptr<GLRenderer> GLRenderer::Create(std::string& error) {
     std::unique_ptr<GLRenderer> r(new GLRenderer());
     if (!r->Init(error)) return nullptr;
+    // Room for a large level's parts and a crowd's outlines from the start: a list that first grows in
+    // play allocates in that frame.
+    for (auto* parts : {&r->solid_, &r->seeThrough_, &r->outlineParts_}) parts->reserve(8192);
+    for (auto* runs : {&r->solidRuns_, &r->seeThroughRuns_, &r->outlineRuns_}) runs->reserve(512);
+    for (auto* instances : {&r->instances_, &r->outlineInstances_}) instances->reserve(8192);
+    r->outlined_.reserve(1024);
     return r;
 }
 

@@ -22,8 +22,8 @@ RenderWorld::RenderWorld() {
     // play allocates in that frame.
     cameras_.reserve(16);
     renderers_.reserve(8192);
-    effects_.reserve(1024);
-    highlights_.reserve(1024);
+    effects_.reserve(4096);
+    highlights_.reserve(4096);
     Engine& engine = Engine::Current();
     engine.AddStageHook(Engine::Stage::Animation,
                         [this, &engine] { AdvanceEffects(engine.clock().gameDelta); });

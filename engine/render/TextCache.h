@@ -28,7 +28,10 @@ public:
     static constexpr int kForget = 120; // frames after which a text not drawn is forgotten
 
     // Needs a current GL context; draws through `batch`, which must outlive it.
-    explicit TextCache(SpriteBatch& batch) : batch_(batch) {}
+    explicit TextCache(SpriteBatch& batch) : batch_(batch) {
+        entries_.reserve(512);
+        pending_.reserve(512);
+    }
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;

@@ -64,6 +64,8 @@ public:
 
     // Zombies still in the pool.
     int PoolCount() const { return static_cast<int>(zombiePool.size() - poolNext); }
+    // Every zombie the level made for its waves.
+    std::size_t PoolSize() const { return zombiePool.size(); }
     const std::vector<engine::Ref<ZombieBase>>& ZombieBases() const { return zombieBases; }
 
     static void Fields(engine::FieldList<Level>& f);

@@ -13,6 +13,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/VectorMath.h"
 #include "engine/physics/Collider.h"
+#include "game/enemies/Level.h"
 #include "game/enemies/ZombieController.h"
 #include "game/towers/Gun.h"
 #include "game/towers/LevelValue.h"
@@ -59,8 +60,10 @@ void Soldier::Fields(engine::FieldList<Soldier>& f) {
 
 void Soldier::OnCreate() {
     if (!tr) tr = &transform();
-    // A level's zombies fit without growing the list during play.
-    nearZombies.reserve(32);
+    // A level's zombies fit without growing the list during play, also all of them at once.
+    std::size_t room = 32;
+    if (const Level* level = Level::scr.Get()) room = std::max(room, level->PoolSize());
+    nearZombies.reserve(room);
 }
 
 void Soldier::Buy() {

@@ -21,6 +21,10 @@ void ButtonClick::Fields(engine::FieldList<ButtonClick>& f) {
         .Add("onClick", &ButtonClick::onClick);
 }
 
+void ButtonClick::OnBuilt() {
+    onClick.Prepare();
+}
+
 void ButtonClick::OnCreate() {
     onClick.Resolve(*this, "onClick");
 }

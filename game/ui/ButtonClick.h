@@ -20,6 +20,7 @@ public:
 
     static void Fields(engine::FieldList<ButtonClick>& f);
 
+    void OnBuilt() override;
     void OnCreate() override;
     void OnStart() override;
     void OnEnable() override;

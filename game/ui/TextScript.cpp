@@ -6,6 +6,7 @@
 #include "engine/canvas/TextEffect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/core/SA.h"
 
 namespace StandardAssets {
@@ -19,6 +20,25 @@ constexpr float kLargestFontSize = 10000.0f;
 
 void TextScript::Fields(engine::FieldList<TextScript>& f) {
     f.Add("realFontSize", &TextScript::realFontSize).Add("textType", &TextScript::textType);
+}
+
+void TextScript::OnBuilt() {
+    // b1 texts keep the effects the designer gave them; the others add a shadow and an outline when
+    // styled, unless they have them.
+    if (textType == TextType::b1 || !GetComponent<engine::Text>()) return;
+    const engine::TypeRegistry& types = engine::TypeRegistry::Get();
+    std::size_t spares = 0;
+    const engine::ComponentType* shadow = types.Find(typeid(engine::Shadow));
+    if (shadow && !GetComponent<engine::Shadow>()) {
+        spareShadow = shadow->create();
+        ++spares;
+    }
+    const engine::ComponentType* outline = types.Find(typeid(engine::Outline));
+    if (outline && !GetComponent<engine::Outline>()) {
+        spareOutline = outline->create();
+        ++spares;
+    }
+    sceneObject().ReserveComponents(spares);
 }
 
 void TextScript::OnCreate() {
@@ -93,6 +113,8 @@ void TextScript::SetEffect(const TextSettingsData::TextSettings& style) {
 
 void TextScript::SetShadow(const TextSettingsData::TextSettings& style) {
     auto* shadow = GetComponent<engine::Shadow>();
+    if (!shadow && spareShadow)
+        shadow = &static_cast<engine::Shadow&>(sceneObject().AddComponent(std::move(spareShadow)));
     if (!shadow) shadow = &sceneObject().AddComponent<engine::Shadow>();
     shadow->SetEnabled(style.shadow);
     shadow->effectDistance = style.shadowEffectDistance * CalculateEffectDistance();
@@ -101,6 +123,8 @@ void TextScript::SetShadow(const TextSettingsData::TextSettings& style) {
 
 void TextScript::SetOutline(const TextSettingsData::TextSettings& style) {
     auto* outline = GetComponent<engine::Outline>();
+    if (!outline && spareOutline)
+        outline = &static_cast<engine::Outline&>(sceneObject().AddComponent(std::move(spareOutline)));
     if (!outline) outline = &sceneObject().AddComponent<engine::Outline>();
     outline->SetEnabled(style.outline);
     outline->effectDistance = style.outlineEffectDistance * CalculateEffectDistance();

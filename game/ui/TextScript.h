@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "engine/canvas/Text.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
@@ -23,6 +25,7 @@ public:
 
     static void Fields(engine::FieldList<TextScript>& f);
 
+    void OnBuilt() override;
     void OnCreate() override;
     void OnEnable() override;
 
@@ -38,6 +41,9 @@ private:
     float CalculateEffectDistance();
 
     engine::Text* text = nullptr; // the text on this object, looked up at each application
+    // The effects the first application adds, made when the object was built (a panel first shown in
+    // play then allocates nothing for them); empty once added or when the object had its own.
+    std::unique_ptr<engine::Component> spareShadow, spareOutline;
 };
 
 } // namespace StandardAssets
