@@ -56,6 +56,7 @@ constexpr double kPatrolOverChase = 30; // the same, when a zombie in mind could
 constexpr float kSoldierReach = 4.5f;   // how far a soldier shoots, as its range ring shows, give or take
 constexpr int kRoundsKept = 3; // rounds of the car's upgrades the coins are kept for before a soldier rises
 constexpr int kGoodCover = 3;  // route cells in a soldier's reach that make a plot worth a tower
+constexpr double kWatchFor = 2.5; // seconds the car stands watching zombies it cannot get yet
 constexpr double kPursueFor = 15; // seconds the car drives for a plot before it gives the plot up
 constexpr double kGiveUpFor = 30; // seconds a plot given up is let be
 const char* const kUpgradeButtons[] = {"Health Button", "Damage Button", "Speed Button"};
@@ -266,6 +267,7 @@ void AutoPlayer::BeforeFrame(double realTime) {
         const float moved = glm::length(now - know_.car);
         if (carSeen_ >= 0 && realTime > carSeen_ && moved > 0.05f && moved < 2)
             know_.carSpeed = std::max(know_.carSpeed * 0.9f, moved / static_cast<float>(realTime - carSeen_));
+        if (moved < 1e-4f && !carStands_) stoppedAt_ = realTime;
         carStands_ = moved < 1e-4f;
         standingFrames_ = carStands_ ? standingFrames_ + 1 : 0;
         know_.car = now;
@@ -897,6 +899,11 @@ AutoPlayer::Choice AutoPlayer::Decide(Knowledge& k, double now) {
         choice.sweep = choice.dir != glm::vec2(0);
         if (choice.sweep) return choice;
     }
+    // Zombies in sight that no two moves run over: the car first stands a moment and watches them come,
+    // as they may walk into its reach, rather than drive about.
+    const bool inSight =
+        std::any_of(k.zombies.begin(), k.zombies.end(), [](const Zombie& z) { return z.inSight; });
+    if (!danger && inSight && k.standingFor < kWatchFor) return choice;
     // Nothing in reach of two moves. While the base is in danger the car goes home first: the zombies
     // come to it there, and a zombie walking across open ground cannot be chased down from afar. Else it
     // goes to look at approaches long out of sight, or toward the zombie nearest the base, or back to the
@@ -974,6 +981,7 @@ void AutoPlayer::Drive(double realTime) {
     }
     triedFrom_ = glm::vec2(1e9f);
     know_.baseHit = realTime - baseHitAt_ < kDefendFor;
+    know_.standingFor = realTime - stoppedAt_;
     const Choice choice = Decide(know_, realTime);
     triedSweep_ = choice.sweep;
     sightedBefore_ = inSight;

@@ -36,9 +36,10 @@ class SceneObject;
 //    for a while when no drive brings it nearer or the drive takes too long). Whenever the car stands
 //    it is swiped along the road that sweeps the most zombies in sight or in mind, those nearest the
 //    base counting most, looking two moves ahead; else it goes home while the base is in danger (a
-//    zombie near it, its bar falling, the marker showing), goes to look at the routes' cells long off
-//    the screen, follows the zombie nearest the base, or waits at its guard spot, where the routes from
-//    the crypts meet before the base. A swipe that did not move the car closes that way for a while;
+//    zombie near it, its bar falling, the marker showing), or stands a moment watching the zombies in
+//    sight that no sweep gets yet, then goes to look at the routes' cells long off the screen, follows
+//    the zombie nearest the base, or waits at its guard spot, where the routes from the crypts meet
+//    before the base. A swipe that did not move the car closes that way for a while;
 //    sweeps from one place that ran over nothing let that way be for a while.
 class AutoPlayer {
 public:
@@ -121,6 +122,7 @@ public:
         std::optional<glm::vec2> wantPlot; // a plot to buy that is off the screen
         bool baseHit = false;              // the base lost health lately, or the hit marker shows
         double zombiesStill = 0;           // seconds for which every zombie in sight has stood still
+        double standingFor = 1e9;          // seconds the car has stood where it is
 
         // A swipe that did not move the car closes that way for a while, longer each time it fails again
         // (the first level allows forward and back only), and never for good: the failure may have been
@@ -237,6 +239,7 @@ private:
 
     // The car: whether it stands, and the swipe not yet seen to move it.
     bool carStands_ = false;
+    double stoppedAt_ = 0; // when the car came to stand
     int standingFrames_ = 0;
     glm::vec2 triedFrom_{1e9f}, triedDir_{0};
     bool triedSweep_ = false;

@@ -208,6 +208,24 @@ TEST(AutoPlayerMind, WithNothingInSightTheCarGoesBackToTheGuardSpotOrToLookAtRou
     }
 }
 
+TEST(AutoPlayerMind, ZombiesInSightThatNoSweepGetsAreWatchedAMomentBeforeTheCarDrives) {
+    // A zombie stands in sight beyond the corridor's wall; the guard spot is at the right end.
+    struct Case {
+        double standingFor;
+        bool baseHit;
+        glm::vec2 dir;
+    };
+    for (const Case& c : {Case{1, false, {0, 0}}, Case{5, false, {1, 0}}, Case{1, true, {-1, 0}}}) {
+        AutoPlayer::Knowledge k = Corridor({0, 0});
+        k.guard = glm::vec2(6, 0);
+        k.zombies.push_back({{2, 6}, {0, 0}});
+        k.standingFor = c.standingFor;
+        k.baseHit = c.baseHit;
+        EXPECT_EQ(AutoPlayer::Decide(k, 0).dir, c.dir)
+            << "standing " << c.standingFor << (c.baseHit ? ", base hit" : "");
+    }
+}
+
 TEST(AutoPlayerMind, ASweepThatRanOverNothingAgainIsLetBeForAWhile) {
     AutoPlayer::Knowledge k = Corridor({0, 0});
     k.zombies.push_back({{4, 0.5f}, {0, 0}});
