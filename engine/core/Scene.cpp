@@ -24,8 +24,8 @@ SceneObject* Scene::Find(std::string_view path) const {
 
 void Scene::AddRoot(std::unique_ptr<SceneObject> object) {
     if (object->parent_) {
+        object->transform().Changed(); // counted out of the parent it leaves
         object->parent_ = nullptr;
-        object->transform().Changed();
     }
     object->SetSceneRecursive(this);
     roots_.push_back(std::move(object));

@@ -37,9 +37,9 @@ void SceneObject::ReserveComponents(std::size_t count) {
 
 SceneObject& SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     SceneObject& c = *child;
+    c.transform_.Changed(); // its place is now under this object's transform
     c.parent_ = this;
     children_.push_back(std::move(child));
-    c.transform_.Changed(); // now under this object's transform
     HierarchyChanged();
     c.SetSceneRecursive(scene_);
     c.RefreshActive();

@@ -88,8 +88,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     if (!self) return; // not placed anywhere yet; the builder links it
 
+    Changed(); // under its old parent still, which counts it out
     owner_.parent_ = newParent;
-    Changed();
     if (newParent) {
         newParent->children_.push_back(std::move(self));
         owner_.SetSceneRecursive(newParent->scene_);
@@ -166,14 +166,20 @@ void Transform::SetLocalScale(const glm::vec3& scale) {
 }
 
 void Transform::Changed() {
-    if (!changed_) MarkChanged();
+    if (changed_) return;
+    if (const Transform* p = Parent(); p && p->computedChildren_) --p->computedChildren_;
+    MarkChanged();
 }
 
 void Transform::MarkChanged() {
     changed_ = true;
     for (TransformWatch* w = watches_; w; w = w->next_) w->Moved();
+    // Children nobody read since they were last marked need no visit: a walking zombie's parts are
+    // read only when drawn, and looking at each of them would be a trip to memory.
+    if (computedChildren_ == 0) return;
     for (const auto& child : owner_.children_)
         if (!child->transform_.changed_) child->transform_.MarkChanged();
+    computedChildren_ = 0;
 }
 
 void Transform::Compute() const {
@@ -186,6 +192,7 @@ void Transform::Compute() const {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
+    if (const Transform* p = Parent()) ++p->computedChildren_;
     stamp_ = nextWorldStamp++;
     changed_ = false;
     inverseOld_ = true;

@@ -131,6 +131,9 @@ private:
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 worldScale_{1.0f};
     mutable std::uint64_t stamp_ = 0;
+    // How many children were computed since this transform last marked them (at least that many are
+    // unmarked: a child that leaves its parent unmarked is not taken off).
+    mutable std::uint32_t computedChildren_ = 0;
     mutable bool changed_ = true;     // world_, worldRotation_, worldScale_ and inverse_ are to be computed
     mutable bool inverseOld_ = true;  // inverse_ is not the inverse of world_ yet
     mutable glm::mat4 inverse_{1.0f}; // last: only SetPosition's parents and WorldToLocal read it

@@ -116,6 +116,17 @@ void BoxCapsuleCollision::processCollision(const btCollisionObjectWrapper* body0
     const btVector3 half = box->getHalfExtentsWithoutMargin();
     const btScalar reach = capsule->getRadius() + box->getMargin();
 
+    // Most pairs of a piece and the crowd's capsules are only neighbours whose bounds overlap. Where
+    // the segment lies beyond one of the box's faces by more than the reach, so does its nearest
+    // point, and the exact test below would find nothing either; the slack leaves the pairs at the
+    // edge to it.
+    const btScalar apart = reach + manifold_->getContactBreakingThreshold() + btScalar(1e-4);
+    for (int k = 0; k < 3; ++k)
+        if (std::min(p0[k], p1[k]) - half[k] > apart || -half[k] - std::max(p0[k], p1[k]) > apart) {
+            if (manifold_->getNumContacts()) result->refreshContactPoints();
+            return;
+        }
+
     const Nearest nearest = NearestOnSegment(half, p0, p1);
     if (nearest.distance2 > 0) {
         if (std::sqrt(nearest.distance2) - reach > manifold_->getContactBreakingThreshold()) {

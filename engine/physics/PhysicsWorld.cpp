@@ -521,6 +521,7 @@ PhysicsWorld::PhysicsWorld() : bullet_((PhysicsMemory::Install(), std::make_uniq
     // Room for a busy level's bodies and trigger overlaps from the start: a list that first grows in
     // play allocates in that frame.
     colliders_.reserve(4096);
+    moved_.reserve(4096 / 64);
     bodies_.reserve(512);
     overlaps_.reserve(2048);
     found_.reserve(2048);

@@ -185,6 +185,19 @@ TEST(Transform, AWatchIsToldOnceUntilTheMatrixIsReadAgain) {
     EXPECT_EQ(t.watches[4].told, 1); // d was never read since
 }
 
+TEST(Transform, AChildReadUnderItsNewParentIsToldOfThatParentsChanges) {
+    Tree t;
+    t.ReadAll();
+    t.b.transform().SetParent(&t.d.transform(), false);
+    t.b.transform().LocalToWorld();
+    t.d.transform().SetLocalPosition({0, 0, 1});
+    EXPECT_EQ(t.watches[2].told, 2); // b: moved under d, then with d
+    EXPECT_EQ(t.watches[3].told, 1); // c: not read since it moved along with b
+    EXPECT_EQ(t.watches[4].told, 1);
+    t.a.transform().SetLocalPosition({0, 0, 1});
+    EXPECT_EQ(t.watches[2].told, 2); // no longer below a
+}
+
 TEST(Transform, AWatchLetGoOrOutlivingItsTransformIsToldNothing) {
     engine::Engine engine;
     SceneObject& o = engine.CreateObject("o");
