@@ -121,6 +121,16 @@ template <class Match> SceneObject* FirstShown(const Match& match) {
     return nullptr;
 }
 
+// Whether the game camera shows a point of the world within the screen's safe area, `margin` pixels
+// inside its edges.
+bool OnScreen(const glm::vec3& world, float margin) {
+    const engine::ScreenRect area = engine::Screen::SafeArea();
+    glm::vec3 at;
+    return FollowOnScreen::ToScreen(world, at) && at.x >= area.x + margin &&
+           at.x <= area.x + area.width - margin && at.y >= area.y + margin &&
+           at.y <= area.y + area.height - margin;
+}
+
 std::pair<int, int> Cell(glm::vec2 p) {
     return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
 }
@@ -571,13 +581,18 @@ void AutoPlayer::Knowledge::Forget() {
 }
 
 void AutoPlayer::LookAtMap() {
-    // Of the walls and obstacles remembered, those that stand now.
+    // Of the walls and obstacles remembered, those that stand: as the map showed them when the level
+    // began, and since then as the screen shows them (one knocked down out of sight is not known).
     std::vector<Footprint> blocks;
     blocks.reserve(obstacles_.size());
-    for (const ObstacleSight& o : obstacles_) {
-        const SceneObject* object = o.object.Get();
-        const engine::BoxCollider* box = o.box.Get();
-        if (Shown(object) && box && box->Enabled() && !box->isTrigger) blocks.push_back(o.print);
+    for (ObstacleSight& o : obstacles_) {
+        if (!o.seen || OnScreen({o.print.centre.x, 0, o.print.centre.y}, 0)) {
+            const SceneObject* object = o.object.Get();
+            const engine::BoxCollider* box = o.box.Get();
+            o.stands = Shown(object) && box && box->Enabled() && !box->isTrigger;
+            o.seen = true;
+        }
+        if (o.stands) blocks.push_back(o.print);
     }
     const bool same =
         blocks.size() == know_.blocks.size() &&
@@ -603,13 +618,6 @@ void AutoPlayer::LookAtZombies(double realTime) {
     // A zombie is seen while the middle of its body shows within the screen's safe area as the game
     // camera draws it; one behind the heads-up display's bars counts as seen, as they cover little of
     // the picture. Out of sight, only what was seen of it is kept in mind.
-    const engine::ScreenRect area = engine::Screen::SafeArea();
-    auto inside = [&](const glm::vec3& world, float margin) {
-        glm::vec3 at;
-        return FollowOnScreen::ToScreen(world, at) && at.x >= area.x + margin &&
-               at.x <= area.x + area.width - margin && at.y >= area.y + margin &&
-               at.y <= area.y + area.height - margin;
-    };
     std::map<const void*, glm::vec2> sighted;
     for (const ZombieSight& sight : zombieSights_) {
         SceneObject* object = sight.object.Get();
@@ -619,14 +627,14 @@ void AutoPlayer::LookAtZombies(double realTime) {
                          [](const auto& b) { return Shown(b.Get()); }))
             continue;
         const glm::vec3 p = object->transform().Position();
-        if (inside(p + glm::vec3(0, kBodyHeight, 0), 0)) sighted[object] = {p.x, p.z};
+        if (OnScreen(p + glm::vec3(0, kBodyHeight, 0), 0)) sighted[object] = {p.x, p.z};
     }
     // The place a zombie out of sight should be at is looked at only well inside the screen: one that
     // just walked out over the edge is not there to be seen.
     memory_.Look(
         sighted,
         [&](glm::vec2 p) {
-            return inside({p.x, kBodyHeight, p.y}, kLookInside);
+            return OnScreen({p.x, kBodyHeight, p.y}, kLookInside);
         },
         realTime);
     know_.zombies = memory_.Known(realTime);
@@ -674,25 +682,22 @@ std::vector<AutoPlayer::Zombie> AutoPlayer::Memory::Known(double now) const {
 }
 
 void AutoPlayer::LookAtView(double realTime) {
-    auto inside = [](glm::vec2 p, float margin) {
-        const engine::ScreenRect area = engine::Screen::SafeArea();
-        glm::vec3 at;
-        return FollowOnScreen::ToScreen({p.x, 0, p.y}, at) && at.x >= area.x + margin &&
-               at.x <= area.x + area.width - margin && at.y >= area.y + margin &&
-               at.y <= area.y + area.height - margin;
-    };
     // Which cells of the routes the screen shows now.
     know_.watch.clear();
     for (auto& [cell, seen] : routeSeen_) {
         const glm::vec2 p(static_cast<float>(cell.first), static_cast<float>(cell.second));
-        if (inside(p, kLookInside)) seen = realTime;
+        if (OnScreen({p.x, 0, p.y}, kLookInside)) seen = realTime;
         know_.watch.push_back({p, realTime - seen});
     }
     // How much ground the screen shows around the car, once the camera has come to rest behind it.
     if (!carStands_ || standingFrames_ < kSettledFrames) return;
     auto reach = [&](glm::vec2 dir) {
         float d = 0;
-        while (d < 30 && inside(know_.car + dir * (d + 0.5f), kLookInside)) d += 0.5f;
+        while (d < 30) {
+            const glm::vec2 p = know_.car + dir * (d + 0.5f);
+            if (!OnScreen({p.x, 0, p.y}, kLookInside)) break;
+            d += 0.5f;
+        }
         return d;
     };
     know_.viewLow = {-reach({-1, 0}), -reach({0, -1})};

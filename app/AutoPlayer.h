@@ -201,6 +201,7 @@ private:
         engine::Ref<engine::SceneObject> object;
         engine::Ref<engine::BoxCollider> box;
         Footprint print;
+        bool stands = false, seen = false; // as last seen
     };
     struct PlotSight {
         engine::Ref<engine::SceneObject> button, tower, root;
