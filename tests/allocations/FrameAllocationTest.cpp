@@ -1,10 +1,10 @@
 // The real program, headless, with a counting operator new: once a level has been in play for a
-// second, its frames allocate nothing that comes back frame after frame, with the built-in player
-// fighting (towers bought, zombies killed, coins flying) as well as unattended. Left are the first uses
-// of pooled objects (a coin mover's first flight, an effect's first play: once per object, a few dozen
-// in a minute of play) and what the physics and the navigation allocate, which is counted apart. Work
-// that allocates in every frame, or in one frame of forty, fails it. One program run per test: the
-// suite runs each test in a process of its own, as the program itself always runs.
+// second, its frames allocate nothing, with the built-in player fighting (towers bought, zombies
+// killed, coins flying, panels shown for the first time) over all ten levels as well as unattended.
+// Pools, effects, panels and lists make their room when a level or the scene is built. Bullet, Detour
+// and Recast allocate through hooks of their own, which operator new does not see; the physics' own
+// free lists are counted in the stress benchmark. One program run per test: the suite runs each test
+// in a process of its own, as the program itself always runs.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,41 +20,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Code of the physics and the navigation, and the libraries under them.
-const std::vector<std::string> kPhysicsAndNavigation = {"engine::PhysicsWorld::",
-                                                        "engine::Physics::",
-                                                        "engine::RigidBody::",
-                                                        "engine::Collider::",
-                                                        "engine::NavigationWorld::",
-                                                        "engine::NavigationAgent::",
-                                                        "engine::NavigationSurface::",
-                                                        "bt",
-                                                        "dt"};
-
-void ExpectOnlyFirstUsesAllocateInPlay(const std::vector<std::string>& options) {
+// `sites`: tally where the frames allocate and print the stacks when any does (slower: for short
+// runs). A long run without them names the command that shows them.
+void ExpectNoAllocationInPlay(const std::vector<std::string>& options, long long atLeastFrames, bool sites) {
     const fs::path data = fs::temp_directory_path() / ("vantro-allocations-" + std::to_string(::getpid()));
     fs::remove_all(data);
     fs::create_directories(data);
     std::vector<std::string> args = {"--headless", "--data-dir", data.string()};
     args.insert(args.end(), options.begin(), options.end());
-    bench::InPlayAllocations count(1.0, true);
+    bench::InPlayAllocations count(1.0, sites);
     ASSERT_EQ(RunVantro(args, count.Probes()), 0);
     fs::remove_all(data);
-    EXPECT_GT(count.Counted(), 600) << "the level was not in play long enough to tell";
-    const std::uint64_t outside = bench::SitesOutside(kPhysicsAndNavigation);
-    const auto firstUses = static_cast<std::uint64_t>(count.Counted() / 40);
-    EXPECT_LE(outside, firstUses)
-        << count.Counted() << " frames in play allocated " << count.Allocations() << " times, " << outside
-        << " of them outside the physics and navigation; where is on the standard error";
-    if (outside > firstUses) bench::PrintSites(stderr, 12, static_cast<double>(count.Counted()));
+    EXPECT_GT(count.Counted(), atLeastFrames) << "the levels were not in play long enough to tell";
+    std::string command =
+        "build/bench/vantro_allocations --allocation-sites 20 --big-frame 1 -- --data-dir /tmp/a";
+    for (const auto& a : args)
+        if (a != "--data-dir" && a != data.string()) command += " " + a;
+    EXPECT_EQ(count.Allocations(), 0u)
+        << count.Counted() << " frames in play allocated " << count.Allocations() << " times (the worst "
+        << count.MostInAFrame() << " at " << count.MostInAFrameAt() << " s of its level's play); "
+        << (sites ? "where is on the standard error" : "where: " + command);
+    if (sites && count.Allocations() > 0) bench::PrintSites(stderr, 12, static_cast<double>(count.Counted()));
 }
 
-TEST(FrameAllocations, TheBuiltInPlayerFightingAllocatesOnlyOnFirstUses) {
-    ExpectOnlyFirstUsesAllocateInPlay({"--autoplay", "--seed", "3", "--seconds", "60"});
+TEST(FrameAllocations, TheBuiltInPlayerFightingAllocatesNothingInPlay) {
+    ExpectNoAllocationInPlay({"--autoplay", "--seed", "3", "--seconds", "60"}, 600, true);
 }
 
-TEST(FrameAllocations, AnUnattendedLevelAllocatesOnlyOnFirstUses) {
-    ExpectOnlyFirstUsesAllocateInPlay({"--seed", "5", "--seconds", "25"});
+TEST(FrameAllocations, AnUnattendedLevelAllocatesNothingInPlay) {
+    ExpectNoAllocationInPlay({"--seed", "5", "--seconds", "25"}, 600, true);
+}
+
+// Every level once: each has its own towers, zombie variants, panels and the largest crowd.
+TEST(FrameAllocations, TenLevelsOfTheBuiltInPlayerAllocateNothingInPlay) {
+    ExpectNoAllocationInPlay({"--autoplay", "--seed", "7", "--levels", "10", "--seconds", "3000"}, 30000,
+                             false);
 }
 
 } // namespace
