@@ -7,8 +7,8 @@
 #     --step          level by level: a new process for every level run, from the save the last one
 #                     left (the player starts each run knowing nothing of the last)
 #     --from FILE     start every seed from this save.data instead of a fresh save
-#     --keep DIR      keep each seed's log, and in --step the save before every level run
-#                     (DIR/seedS/before-N.data, N the run's number); with --report also the reports
+#     --keep DIR      keep each seed's log and last save (DIR/seedS/run.log, save.data), and in --step
+#                     also the save before every level run (DIR/seedS/before-N.data, N the run's number)
 #     --report DIR    write DIR/report-seedS.json (the balance report, tools/level-chart)
 #     --binary PATH   the program (default build/app/vantro, built beforehand)
 # Every level run prints its `progress:` line; a seed that stops short (a stalled level) shows "-".
@@ -70,6 +70,7 @@ play() {
     if [ -n "$keep" ]; then
         mkdir -p "$keep/seed$seed"
         cp "$log" "$keep/seed$seed/run.log"
+        [ -f "$data/save.data" ] && cp "$data/save.data" "$keep/seed$seed/save.data"
     fi
 }
 

@@ -3,12 +3,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 
 #include "app/AutoPlayer.h"
-#include "game/core/SaveData.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -294,45 +292,37 @@ TEST_F(AutoPlay, WithoutItTheFirstLevelIsLost) {
 } // namespace
 
 TEST_F(AutoPlay, TheBaseHealthLeftFallsFromLevelToLevelAndEachIsStillWon) {
-    // Levels from the save the built-in player had before each in an unbroken run (seed 1), each played
-    // with a seed on which it costs part of the base: the later the level, the more of the base it
-    // costs, and every one is still won: a rising cost, not a wall.
-    // Played to their ends by game time, whatever the machine's speed.
+    // Levels played one run each, seed 1, from the saves seed 1 had before them when the levels were
+    // played one run at a time (tests/data/balance, from `scripts/balance.sh --step --seeds 1 --keep`):
+    // the later the level, the more of the base it costs, and every one is still won: a rising cost, not
+    // a wall. Played to their ends by game time, whatever the machine's speed.
     struct Case {
         int level;
-        int coins, health, damage, speed; // the save before the level
-        int seed;                         // the level's own play
-        double leftAtLeast, leftAtMost;   // the base's health left against its full health
+        double leftAtLeast, leftAtMost; // the base's health left against its full health
     } cases[] = {
-        {4, 165, 2, 2, 2, 1, 1.0, 1.0},
-        {6, 652, 3, 2, 3, 5, 0.6, 0.97},
-        {10, 3512, 6, 5, 7, 1, 0.4, 0.85},
+        {4, 0.8, 0.99},  // 130 of 140 when the saves were taken
+        {7, 0.65, 0.95}, // 182 of 220
+        {9, 0.35, 0.75}, // 135 of 250
     };
     double before = 1.01; // what the level before it left
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        StandardAssets::SaveData saved;
-        saved.privacyPolicyAccepted = true;
-        saved.level = c.level - 1;
-        saved.coins = c.coins;
-        saved.healthLevel = c.health;
-        saved.damageLevel = c.damage;
-        saved.speedLevel = c.speed;
-        saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
-        const auto bytes = saved.ToBytes();
-        std::ofstream(dir / "save.data", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        fs::copy_file(fs::path(VANTRO_TEST_DATA_DIR) / "balance" /
+                          ("before level " + std::to_string(c.level) + ".data"),
+                      dir / "save.data");
         const auto out = RunCommand(std::string(VANTRO_BINARY) +
-                                    " --headless --autoplay --levels 1 --seconds 600 --seed " +
-                                    std::to_string(c.seed) + " --data-dir '" + dir.string() + "'");
+                                    " --headless --autoplay --levels 1 --seconds 600 --seed 1 --data-dir '" +
+                                    dir.string() + "'");
         ASSERT_EQ(out.code, 0) << out.text;
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(out.text, m, std::regex(R"(result=(\w+) .* base=(-?\d+)/(\d+))")))
+        ASSERT_TRUE(
+            std::regex_search(out.text, m, std::regex(R"(level=(\d+) .*result=(\w+) .* base=(-?\d+)/(\d+))")))
             << out.text;
-        EXPECT_EQ(m[1], "win") << m[0];
-        const double left = std::stod(m[2]) / std::stod(m[3]);
+        EXPECT_EQ(m[1], std::to_string(c.level)) << m[0];
+        EXPECT_EQ(m[2], "win") << m[0];
+        const double left = std::stod(m[3]) / std::stod(m[4]);
         EXPECT_GE(left, c.leftAtLeast) << m[0];
         EXPECT_LE(left, c.leftAtMost) << m[0];
         EXPECT_LT(left, before) << "a later level costs more: " << m[0];
