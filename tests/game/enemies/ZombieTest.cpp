@@ -82,12 +82,15 @@ TEST_F(Zombies, TheShippedStraightLineStatsAreNeverCutOneBelowAWholeNumber) {
                                                                              {"reward", reward}};
         const engine::Curve* curves[] = {&v.damageCurve, &v.rewardCurve};
         for (int s = 0; s < 2; ++s) {
+            // A curve of straight pieces: each level on the piece between the keys around it.
             const auto& keys = curves[s]->Keys();
-            ASSERT_EQ(keys.size(), 2u) << stats[s].first;
+            ASSERT_GE(keys.size(), 2u) << stats[s].first;
             for (int level = 0; level <= 20; ++level) {
-                const double exact = keys[0].value + (static_cast<double>(keys[1].value) - keys[0].value) *
-                                                         (level - keys[0].time) /
-                                                         (keys[1].time - keys[0].time);
+                std::size_t k = 1;
+                while (k + 1 < keys.size() && level > keys[k].time) ++k;
+                const double exact =
+                    keys[k - 1].value + (static_cast<double>(keys[k].value) - keys[k - 1].value) *
+                                            (level - keys[k - 1].time) / (keys[k].time - keys[k - 1].time);
                 if (std::abs(exact - std::round(exact)) > 1e-6) continue;
                 ++wholeCases;
                 SA::SaveData->level = level;
