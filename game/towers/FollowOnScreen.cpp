@@ -76,7 +76,13 @@ void FollowOnScreen::KeepInside(const glm::vec3& targetWorld, glm::vec3& screen)
     struct Placed {
         glm::vec2 min, max;
     };
-    static std::vector<Placed> placed;
+    // Room for more buttons than any level shows at once, made with the first button placed (before
+    // play), so that a frame with more plots in view than before allocates nothing.
+    static std::vector<Placed> placed = [] {
+        std::vector<Placed> v;
+        v.reserve(32);
+        return v;
+    }();
     static long long placedFrame = -1;
     if (placedFrame != engine::Time::FrameCount()) {
         placed.clear();
