@@ -106,7 +106,7 @@ SceneObject* Canvas() {
     return engine::EventSystem::FindObject("Canvas");
 }
 
-// The first shown object at or below `o`, in the order EachShown visits them, that `match` accepts.
+// The first shown object at or below `o`, in the order of a walk down the hierarchy, that `match` accepts.
 template <class Match> SceneObject* FirstShown(SceneObject& o, const Match& match) {
     if (!o.ActiveInHierarchy()) return nullptr;
     if (match(o)) return &o;
@@ -375,19 +375,15 @@ bool AutoPlayer::PlayMenu() {
     // The cheapest upgrade that leaves a tower's price in the purse.
     SceneObject* best = nullptr;
     int bestCost = std::numeric_limits<int>::max();
+    upgradeCosts_ = 0;
     for (const char* name : kUpgradeButtons) {
         if (!Shown(Ui({"Menu", "Upgrades", name})) || Shown(Ui({"Menu", "Upgrades", name, "Max"}))) continue;
-        SceneObject* frame = Ui({"Menu", "Upgrades", name, "Frame"});
         const int cost = NumberOn(Ui({"Menu", "Upgrades", name, "Frame", "Cost Row", "Cost"}));
+        upgradeCosts_ += std::max(0, cost);
         if (cost < 0 || cost > coins_ - towerReserve_ || cost >= bestCost) continue;
-        best = frame;
+        best = Ui({"Menu", "Upgrades", name, "Frame"});
         bestCost = cost;
     }
-    upgradeCosts_ = 0;
-    for (const char* name : kUpgradeButtons)
-        if (Shown(Ui({"Menu", "Upgrades", name})) && !Shown(Ui({"Menu", "Upgrades", name, "Max"})))
-            upgradeCosts_ +=
-                std::max(0, NumberOn(Ui({"Menu", "Upgrades", name, "Frame", "Cost Row", "Cost"})));
     if (best && Tap(best)) return true;
     Tap(start);
     return true;
@@ -401,9 +397,8 @@ bool AutoPlayer::PlayMarket() {
     plot.price = NumberOn(Shown(buy) ? Ui({"Tower Market", "Dialog", "Buy Button", "Price"})
                                      : Ui({"Tower Market", "Dialog", "Buy Disabled", "Price"}));
     // Is the plot of this market still unbought? The look of its plot tells.
-    bool unbought = false, otherUnbought = false;
-    for (const PlotView& p : Plots())
-        otherUnbought = otherUnbought || (p.unbought && CoverOf(p.position) >= kGoodCover);
+    const bool otherUnbought = TowerWanted(Plots());
+    bool unbought = false;
     glm::vec2 at(0);
     for (const PlotSight& p : plotSights_)
         if (p.path == marketPlot_ && p.root.Get()) {
@@ -489,9 +484,7 @@ std::vector<AutoPlayer::PlotView> AutoPlayer::Plots() const {
 bool AutoPlayer::OpenPlot(double realTime) {
     know_.wantPlot.reset();
     const auto plots = Plots();
-    const bool anyUnbought = std::any_of(plots.begin(), plots.end(), [&](const PlotView& p) {
-        return p.unbought && CoverOf(p.position) >= kGoodCover;
-    });
+    const bool anyUnbought = TowerWanted(plots);
     // New towers before soldier levels; the cheapest first, and a price not seen yet is looked at first.
     std::vector<std::pair<int, const PlotView*>> candidates;
     for (const PlotView& p : plots) {
@@ -542,6 +535,11 @@ bool AutoPlayer::WorthBuying(const Offer& offer) {
 int AutoPlayer::Cover(glm::vec2 plot, const std::vector<glm::vec2>& cells) {
     return static_cast<int>(std::count_if(
         cells.begin(), cells.end(), [&](glm::vec2 c) { return glm::length(c - plot) <= kSoldierReach; }));
+}
+
+bool AutoPlayer::TowerWanted(const std::vector<PlotView>& plots) const {
+    return std::any_of(plots.begin(), plots.end(),
+                       [&](const PlotView& p) { return p.unbought && CoverOf(p.position) >= kGoodCover; });
 }
 
 int AutoPlayer::CoverOf(glm::vec2 plot) const {
@@ -643,9 +641,6 @@ void AutoPlayer::LookAtZombies(double realTime) {
 
 void AutoPlayer::Memory::Look(const std::map<const void*, glm::vec2>& sighted,
                               const std::function<bool(glm::vec2)>& onScreen, double now) {
-    auto guess = [&](const Seen& s) {
-        return s.position + s.velocity * static_cast<float>(std::min(now - s.at, kGuessFor));
-    };
     bool still = !sighted.empty();
     for (const auto& [who, p] : sighted) {
         auto [known, added] = known_.try_emplace(who);
@@ -660,9 +655,13 @@ void AutoPlayer::Memory::Look(const std::map<const void*, glm::vec2>& sighted,
     stillFor_ = still ? stillFor_ + (lastLook_ >= 0 ? now - lastLook_ : 0) : 0;
     std::erase_if(known_, [&](const auto& entry) {
         const Seen& s = entry.second;
-        return s.at < now && (now - s.at > kRememberFor || onScreen(guess(s)));
+        return s.at < now && (now - s.at > kRememberFor || onScreen(s.At(now)));
     });
     lastLook_ = now;
+}
+
+glm::vec2 AutoPlayer::Memory::Seen::At(double now) const {
+    return position + velocity * static_cast<float>(std::min(now - at, kGuessFor));
 }
 
 std::vector<AutoPlayer::Zombie> AutoPlayer::Memory::Known(double now) const {
@@ -672,7 +671,7 @@ std::vector<AutoPlayer::Zombie> AutoPlayer::Memory::Known(double now) const {
         const bool inSight = s.at >= now;
         const double since = now - s.at;
         Zombie z;
-        z.position = s.position + s.velocity * static_cast<float>(std::min(since, kGuessFor));
+        z.position = s.At(now);
         z.velocity = since < kGuessFor ? s.velocity : glm::vec2(0);
         z.inSight = inSight;
         z.watchedFor = inSight ? now - s.since : 0;

@@ -83,8 +83,9 @@ public:
     private:
         struct Seen {
             glm::vec2 position{0}, velocity{0};
-            double at = 0;    // when it was last on the screen
-            double since = 0; // since when it has been on the screen without a break
+            double at = 0;                  // when it was last on the screen
+            double since = 0;               // since when it has been on the screen without a break
+            glm::vec2 At(double now) const; // where it is thought to be now, walking on a little while
         };
         std::map<const void*, Seen> known_;
         double stillFor_ = 0;
@@ -273,5 +274,7 @@ private:
     int towerReserveNext_ = 0;
     int upgradeCosts_ = 0; // the prices of the upgrades the menu showed last, together
     int CoverOf(glm::vec2 plot) const;
+    // Whether any of these plots is unbought and beside enough of the routes to be worth a tower.
+    bool TowerWanted(const std::vector<PlotView>& plots) const;
     bool inLevel_ = false;
 };
