@@ -61,6 +61,13 @@ unsigned MakeTexture(int w, int h, const std::uint8_t* rgba) {
     return t;
 }
 
+// Straight alpha blending, or for colours already multiplied by their alpha; the destination's alpha
+// is blended alike either way.
+void Blend(bool premultiplied) {
+    glBlendFuncSeparate(premultiplied ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                        GL_ONE_MINUS_SRC_ALPHA);
+}
+
 } // namespace
 
 bool SpriteBatch::Create(std::string& error) {
@@ -123,18 +130,22 @@ void SpriteBatch::Begin(const glm::mat4& projection) {
     ++begun_;
 }
 
-void SpriteBatch::Use(unsigned texture, Look look) {
-    Program program = look == Look::Distance ? kDistance : kPicture;
-    const bool premultiplied = look == Look::Premultiplied;
+SpriteBatch::Stretch SpriteBatch::StretchOf(unsigned texture, Look look, int first, int count) const {
+    Stretch s{texture, look == Look::Distance ? kDistance : kPicture, look == Look::Premultiplied, first,
+              count};
     // The white pixel tints nothing: reading it is left out.
-    if (texture == 0 || (texture == white_ && !premultiplied)) {
-        texture = white_;
-        program = kPlain;
+    if (texture == 0 || (texture == white_ && !s.premultiplied)) {
+        s.texture = white_;
+        s.program = kPlain;
     }
-    const int count = static_cast<int>(vertices_.size());
-    if (stretches_.empty() || stretches_.back().texture != texture || stretches_.back().program != program ||
-        stretches_.back().premultiplied != premultiplied)
-        stretches_.push_back({texture, program, premultiplied, count, 0});
+    return s;
+}
+
+void SpriteBatch::Use(unsigned texture, Look look) {
+    const Stretch s = StretchOf(texture, look, static_cast<int>(vertices_.size()), 0);
+    if (stretches_.empty() || stretches_.back().texture != s.texture ||
+        stretches_.back().program != s.program || stretches_.back().premultiplied != s.premultiplied)
+        stretches_.push_back(s);
 }
 
 void SpriteBatch::Triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, unsigned texture,
@@ -173,12 +184,28 @@ void SpriteBatch::Draw(const Stretch& s, const glm::mat4& projection, std::uint6
     }
     if (s.premultiplied != premultiplied) {
         premultiplied = s.premultiplied;
-        glBlendFuncSeparate(premultiplied ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
-                            GL_ONE_MINUS_SRC_ALPHA);
+        Blend(premultiplied);
     }
     glBindTexture(GL_TEXTURE_2D, s.texture);
     glDrawArrays(GL_TRIANGLES, s.first, s.count);
     ++drawCalls_;
+}
+
+void SpriteBatch::Upload(std::span<const BatchVertex> vertices) {
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (vertices.size() > capacity_) capacity_ = std::max(vertices.size(), capacity_ * 2);
+    // A fresh store every time: the driver need not wait for the last draw to finish reading the old one.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(BatchVertex)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data());
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void SpriteBatch::Finish(bool premultiplied, std::size_t vertices) {
+    if (premultiplied) Blend(false);
+    glBindVertexArray(0);
+    triangles_ += static_cast<long long>(vertices / 3);
 }
 
 void SpriteBatch::End() {
@@ -186,22 +213,11 @@ void SpriteBatch::End() {
         stretches_.clear();
         return;
     }
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const std::size_t bytes = vertices_.size() * sizeof(BatchVertex);
-    if (vertices_.size() > capacity_) capacity_ = std::max(vertices_.size(), capacity_ * 2);
-    // A fresh store every time: the driver need not wait for the last draw to finish reading the old one.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(BatchVertex)), nullptr,
-                 GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
-    glActiveTexture(GL_TEXTURE0);
+    Upload(vertices_);
     int used = -1;
     bool premultiplied = false; // the caller's blending: colours times their alpha
     for (const Stretch& s : stretches_) Draw(s, projection_, begun_, used, premultiplied);
-    if (premultiplied)
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(0);
-    triangles_ += static_cast<long long>(vertices_.size() / 3);
+    Finish(premultiplied, vertices_.size());
     vertices_.clear();
     stretches_.clear();
 }
@@ -209,33 +225,19 @@ void SpriteBatch::End() {
 void SpriteBatch::DrawNow(std::span<const BatchVertex> vertices, std::span<const Piece> pieces,
                           const glm::mat4& projection) {
     if (vertices.empty()) return;
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (vertices.size() > capacity_) capacity_ = std::max(vertices.size(), capacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(BatchVertex)), nullptr,
-                 GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data());
-    glActiveTexture(GL_TEXTURE0);
+    Upload(vertices);
     // A projection of its own: every program takes it, and the run's again when it draws.
     const std::uint64_t id = ~begun_;
     int used = -1, first = 0;
     bool premultiplied = false;
     for (const Piece& piece : pieces) {
-        Stretch s{piece.texture, piece.look == Look::Distance ? kDistance : kPicture,
-                  piece.look == Look::Premultiplied, first, piece.vertices};
-        if (s.texture == 0 || (s.texture == white_ && !s.premultiplied)) {
-            s.texture = white_;
-            s.program = kPlain;
-        }
-        Draw(s, projection, id, used, premultiplied);
+        Draw(StretchOf(piece.texture, piece.look, first, piece.vertices), projection, id, used,
+             premultiplied);
         first += piece.vertices;
     }
-    if (premultiplied)
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (auto& p : programs_)
         if (p.projectionSet == id) p.projectionSet = 0;
-    glBindVertexArray(0);
-    triangles_ += static_cast<long long>(vertices.size() / 3);
+    Finish(premultiplied, vertices.size());
 }
 
 } // namespace engine

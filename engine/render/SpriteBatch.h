@@ -78,7 +78,13 @@ private:
         bool premultiplied;
         int first, count;
     };
+    // The stretch of `count` vertices from `first` that draws a texture with a look.
+    Stretch StretchOf(unsigned texture, Look look, int first, int count) const;
     void Use(unsigned texture, Look look);
+    // Puts vertices in the buffer, ready to draw stretches of them.
+    void Upload(std::span<const BatchVertex> vertices);
+    // After drawing `vertices` uploaded: the caller's blending back, and the count.
+    void Finish(bool premultiplied, std::size_t vertices);
     void Draw(const Stretch& s, const glm::mat4& projection, std::uint64_t projectionId, int& used,
               bool& premultiplied);
 
