@@ -34,6 +34,8 @@ public:
         unsigned texture;
         Look look;
         int vertices;
+
+        bool operator==(const Piece&) const = default;
     };
 
     // Needs a current GL context; false with the reason when the shaders cannot be made.

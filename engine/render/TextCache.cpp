@@ -15,14 +15,6 @@ bool SameVertices(std::span<const BatchVertex> a, const std::vector<BatchVertex>
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size_bytes()) == 0);
 }
 
-bool SamePieces(std::span<const SpriteBatch::Piece> a, const std::vector<SpriteBatch::Piece>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].texture != b[i].texture || a[i].look != b[i].look || a[i].vertices != b[i].vertices)
-            return false;
-    return true;
-}
-
 // An orthographic projection (the screen's interface): no perspective, so pixels map to pixels.
 bool Flat(const glm::mat4& p) {
     return p[0][3] == 0 && p[1][3] == 0 && p[2][3] == 0 && p[3][3] == 1;
@@ -109,8 +101,8 @@ bool TextCache::Find(const void* owner, std::span<const BatchVertex> vertices,
     Entry& e = entries_[owner];
     const bool again = e.seen == frame_;
     e.seen = frame_;
-    if (e.same > 0 && e.projection == projection && e.viewport == viewport_ && SamePieces(pieces, e.pieces) &&
-        SameVertices(vertices, e.vertices)) {
+    if (e.same > 0 && e.projection == projection && e.viewport == viewport_ &&
+        std::ranges::equal(pieces, e.pieces) && SameVertices(vertices, e.vertices)) {
         if (!again && e.same < 2) ++e.same; // twice alike is all it needs to know
     } else if (again) {
         // Drawn twice in one frame, otherwise: what the first drawing showed stays as it is.
