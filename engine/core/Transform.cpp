@@ -1,7 +1,5 @@
 #include "engine/core/Transform.h"
 
-#include <cstring>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
@@ -116,9 +114,6 @@ glm::mat4 Transform::LocalMatrix() const {
 
 namespace {
 std::uint64_t nextWorldStamp = 1;
-template <class T> bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 } // namespace
 
 Transform::~Transform() {

@@ -1,6 +1,9 @@
 // Vector, rotation and colour helpers shared by the engine and the game.
 #pragma once
 
+#include <cstring>
+#include <type_traits>
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -23,6 +26,13 @@ inline constexpr glm::vec3 kUp{0, 1, 0};
 bool VectorEquals(const glm::vec2& a, const glm::vec2& b);
 bool VectorEquals(const glm::vec3& a, const glm::vec3& b);
 bool VectorEquals(const glm::vec4& a, const glm::vec4& b);
+
+// Whether two values (vectors, rotations, matrices) are equal bit for bit: how a value kept to tell a
+// change compares with a new one (a NaN set again is no change, -0 for 0 is one).
+template <class T> bool SameBits(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // The unit vector along v, or the zero vector when v is no longer than 0.00001.
 glm::vec2 Normalized(const glm::vec2& v);

@@ -14,6 +14,8 @@
 #include <glm/matrix.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "engine/core/VectorMath.h"
+
 namespace engine {
 
 void NavMeshDeleter::operator()(dtNavMesh* mesh) const {
@@ -340,10 +342,6 @@ struct KeptBake {
 KeptBake& Kept() {
     static thread_local KeptBake kept;
     return kept;
-}
-
-template <class T> bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 bool SameInput(const KeptBake& k, const std::vector<NavigationBox>& boxes, const NavigationBuildSettings& s) {

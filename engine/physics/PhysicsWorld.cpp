@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletDynamicsCommon.h>
@@ -69,10 +68,6 @@ Placement Decompose(const glm::mat4& m) {
 
 btTransform Placed(const Placement& p, const glm::vec3& localOffset) {
     return btTransform(ToBt(p.rotation), ToBt(p.position + p.rotation * (p.scale * localOffset)));
-}
-
-template <class T> bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 bool ScaleChanged(const glm::vec3& now, const glm::vec3& built) {
