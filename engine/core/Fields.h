@@ -34,7 +34,7 @@ struct TemplateRef {
 };
 
 // What reading a field needs besides its value: where errors go and how references are resolved.
-// A member's context (At, Member, Element) refers to its parent's and names only its own step; the
+// A member's context (Member, Element) refers to its parent's and names only its own step; the
 // whole place ("scenes/boot.json: Canvas/Bar:LoadFillBar.fillImage") is put together only when an error
 // or a reference needs it, so reading a field that is fine costs no text. A context lives while the
 // value is read; nothing keeps it.
@@ -56,9 +56,7 @@ struct ReadContext {
     void Error(const std::string& message) const {
         if (errors) errors->push_back(Where() + ": " + message);
     }
-    // A member whose place is this one's followed by `step` (".position"), which must outlive it.
-    ReadContext At(std::string_view step) const { return Child(step, Kind::Text, 0); }
-    // The field `name` of this record: ".name".
+    // The field `name` of this record: ".name"; the name must outlive the member's context.
     ReadContext Member(std::string_view name) const { return Child(name, Kind::Member, 0); }
     // The element `index` of this list: "[index]".
     ReadContext Element(std::size_t index) const { return Child({}, Kind::Element, index); }
@@ -69,7 +67,7 @@ struct ReadContext {
     }
 
 private:
-    enum class Kind { Root, Text, Member, Element };
+    enum class Kind { Root, Member, Element };
     ReadContext Child(std::string_view step, Kind kind, std::size_t index) const {
         ReadContext c;
         c.errors = errors;

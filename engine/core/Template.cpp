@@ -174,11 +174,11 @@ private:
         glm::vec3 position = t.LocalPosition(), scale = t.LocalScale();
         glm::quat rotation = t.LocalRotation();
         for (const auto& [key, value] : v.items()) {
-            if (key == "position") FieldCodec<glm::vec3>::Read(value, position, ctx.At(".position"));
-            else if (key == "rotation") FieldCodec<glm::quat>::Read(value, rotation, ctx.At(".rotation"));
+            if (key == "position") FieldCodec<glm::vec3>::Read(value, position, ctx.Member("position"));
+            else if (key == "rotation") FieldCodec<glm::quat>::Read(value, rotation, ctx.Member("rotation"));
             else if (key == "scale") {
                 if (value.is_number()) scale = glm::vec3(value.get<float>());
-                else FieldCodec<glm::vec3>::Read(value, scale, ctx.At(".scale"));
+                else FieldCodec<glm::vec3>::Read(value, scale, ctx.Member("scale"));
             } else ctx.Error("unknown key '" + key + "'");
         }
         t.SetLocalPosition(position);
