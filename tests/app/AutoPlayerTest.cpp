@@ -300,9 +300,9 @@ TEST_F(AutoPlay, TheBaseHealthLeftFallsFromLevelToLevelAndEachIsStillWon) {
         int level;
         double leftAtLeast, leftAtMost; // the base's health left against its full health
     } cases[] = {
-        {4, 0.8, 0.99},  // 130 of 140 when the saves were taken
-        {7, 0.65, 0.95}, // 182 of 220
-        {9, 0.35, 0.75}, // 135 of 250
+        {4, 0.8, 0.99},  // 161 of 165 when the saves were taken
+        {7, 0.65, 0.95}, // 204 of 220
+        {9, 0.35, 0.75}, // 170 of 250
     };
     double before = 1.01; // what the level before it left
     for (const Case& c : cases) {
