@@ -195,11 +195,12 @@ bool NavigationSurface::Bake(const std::vector<NavigationBox>& boxes) {
                    (IsBaked() ? "; the previous mesh stays" : ""));
         return false;
     }
-    const int capacity = std::clamp(maxAgents, 1, kMaxAgentsLimit);
-    if (capacity != maxAgents)
+    const int full = std::clamp(maxAgents, 1, kMaxAgentsLimit);
+    if (full != maxAgents)
         Log::Warning("NavigationSurface '" + sceneObject().name + "': maxAgents " +
-                     std::to_string(maxAgents) + " is out of range; the crowd takes " +
-                     std::to_string(capacity));
+                     std::to_string(maxAgents) + " is out of range; the crowd takes " + std::to_string(full));
+    fullCapacity_ = full;
+    const int capacity = BakeCapacity();
     dtNavMeshQuery* query = dtAllocNavMeshQuery();
     dtCrowd* crowd = dtAllocCrowd();
     if (!query || dtStatusFailed(query->init(built.mesh.get(), kQueryNodes)) || !crowd ||
@@ -213,18 +214,7 @@ bool NavigationSurface::Bake(const std::vector<NavigationBox>& boxes) {
     SetAvoidanceConfigurations(*crowd);
 
     // Agents of the old crowd move over where they stand, keeping their destinations and speed.
-    struct Carried {
-        NavigationAgent* agent;
-        glm::vec3 position, velocity;
-    };
-    std::vector<Carried> carried;
-    carried.reserve(members_.size());
-    for (NavigationAgent* a : members_) {
-        const dtCrowdAgent* ag = crowd_->getAgent(a->crowdIndex_);
-        carried.push_back({a, {ag->npos[0], ag->npos[1], ag->npos[2]}, {ag->vel[0], ag->vel[1], ag->vel[2]}});
-        a->Left();
-    }
-    members_.clear();
+    const std::vector<Carried> carried = TakeMembers();
     FreeNavigation();
     mesh_ = std::move(built.mesh);
     query_ = query;
@@ -233,7 +223,52 @@ bool NavigationSurface::Bake(const std::vector<NavigationBox>& boxes) {
     boundsMax_ = built.boundsMax;
     warnedFull_ = false;
     members_.reserve(static_cast<std::size_t>(capacity));
+    JoinAgain(carried);
+    if (registered_) Engine::Current().GetService<NavigationWorld>().SurfaceReady(*this);
+    return true;
+}
 
+int NavigationSurface::BakeCapacity() const {
+    const int full = std::clamp(maxAgents, 1, kMaxAgentsLimit);
+    return fitted_ > 0 ? std::min(fitted_, full) : full;
+}
+
+void NavigationSurface::FitCrowd(int agents) {
+    fitted_ = std::max(1, agents);
+    if (crowd_) {
+        const int capacity = std::min(fitted_, fullCapacity_);
+        if (capacity != crowd_->getAgentCount()) RemakeCrowd(capacity);
+    }
+}
+
+bool NavigationSurface::RemakeCrowd(int capacity) {
+    dtCrowd* crowd = dtAllocCrowd();
+    if (!crowd || !crowd->init(capacity, std::max(kCrowdAgentRadius, agentRadius), mesh_.get())) {
+        dtFreeCrowd(crowd);
+        return false; // the crowd as it is stays
+    }
+    SetAvoidanceConfigurations(*crowd);
+    const std::vector<Carried> carried = TakeMembers();
+    dtFreeCrowd(crowd_);
+    crowd_ = crowd;
+    members_.reserve(static_cast<std::size_t>(capacity));
+    JoinAgain(carried);
+    return true;
+}
+
+std::vector<NavigationSurface::Carried> NavigationSurface::TakeMembers() {
+    std::vector<Carried> carried;
+    carried.reserve(members_.size());
+    for (NavigationAgent* a : members_) {
+        const dtCrowdAgent* ag = crowd_->getAgent(a->crowdIndex_);
+        carried.push_back({a, {ag->npos[0], ag->npos[1], ag->npos[2]}, {ag->vel[0], ag->vel[1], ag->vel[2]}});
+        a->Left();
+    }
+    members_.clear();
+    return carried;
+}
+
+void NavigationSurface::JoinAgain(const std::vector<Carried>& carried) {
     NavigationWorld& world = Engine::Current().GetService<NavigationWorld>();
     for (const Carried& c : carried) {
         if (!registered_ || !Join(*c.agent, c.position)) {
@@ -245,8 +280,6 @@ bool NavigationSurface::Bake(const std::vector<NavigationBox>& boxes) {
         ag->vel[1] = c.velocity.y;
         ag->vel[2] = c.velocity.z;
     }
-    if (registered_) world.SurfaceReady(*this);
-    return true;
 }
 
 void NavigationSurface::FreeNavigation() {
@@ -292,7 +325,13 @@ bool NavigationSurface::Join(NavigationAgent& agent, const glm::vec3& position) 
     if (!FindPoint(position, ext, ref, onMesh)) return false;
     dtCrowdAgentParams params;
     agent.FillParams(params, kAvoid);
-    const int index = crowd_->addAgent(&onMesh.x, &params);
+    int index = crowd_->addAgent(&onMesh.x, &params);
+    // A crowd fitted to fewer agents than maxAgents makes room for one more than it was told of.
+    if (index < 0 && crowd_->getAgentCount() < fullCapacity_ &&
+        static_cast<int>(members_.size()) >= crowd_->getAgentCount() && RemakeCrowd(fullCapacity_)) {
+        agent.FillParams(params, kAvoid);
+        index = crowd_->addAgent(&onMesh.x, &params);
+    }
     if (index < 0) {
         if (!warnedFull_)
             Log::Warning("NavigationSurface '" + sceneObject().name + "': the crowd is full (" +
@@ -306,7 +345,7 @@ bool NavigationSurface::Join(NavigationAgent& agent, const glm::vec3& position) 
 }
 
 bool NavigationSurface::IsFull() const {
-    return crowd_ && static_cast<int>(members_.size()) >= crowd_->getAgentCount();
+    return crowd_ && static_cast<int>(members_.size()) >= std::max(fullCapacity_, crowd_->getAgentCount());
 }
 
 void NavigationSurface::Leave(NavigationAgent& agent) {

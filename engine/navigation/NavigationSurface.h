@@ -58,6 +58,12 @@ public:
     int AgentCount() const { return static_cast<int>(members_.size()); }
     // True when the crowd has no free place.
     bool IsFull() const;
+    // The most agents the game will put on this surface at once (a level knows its zombie pool). The
+    // crowd is then made for that many instead of maxAgents, now and at later bakes: Detour walks every
+    // place of its crowd, used or not, several times a step. Never more than maxAgents; at least one.
+    // More agents may still come: the first that finds no place has the crowd made again for maxAgents,
+    // its agents carried over where they stand, as a bake carries them.
+    void FitCrowd(int agents);
     glm::vec3 BoundsMin() const { return boundsMin_; }
     glm::vec3 BoundsMax() const { return boundsMax_; }
     // The Detour objects, null until baked.
@@ -88,6 +94,17 @@ private:
     bool Relocate(NavigationAgent& agent, const glm::vec3& position);
     // Every agent leaves the crowd and waits for a surface again.
     void ReleaseAgents();
+    // Places of the crowd a bake makes: maxAgents as it was read, or fewer once the crowd was fitted.
+    int BakeCapacity() const;
+    // A new crowd on the present mesh with the given capacity, this crowd's agents carried over.
+    bool RemakeCrowd(int capacity);
+    // The agents leave the crowd now, to join the next one where they stand with their speed.
+    struct Carried {
+        NavigationAgent* agent;
+        glm::vec3 position, velocity;
+    };
+    std::vector<Carried> TakeMembers();
+    void JoinAgain(const std::vector<Carried>& carried);
     // One frame of the crowd: agent settings in, steering, positions and turns out.
     void Step(float dt);
     // Measures whether an agent gets anywhere on the stretch it means to walk; see NavigationAgent.
@@ -102,6 +119,8 @@ private:
     glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
     bool registered_ = false; // in the navigation world's list
     bool warnedFull_ = false; // said once since the bake that the crowd is full
+    int fitted_ = 0;          // FitCrowd's number of agents; 0 until fitted
+    int fullCapacity_ = 0;    // maxAgents (within its limits) at the last bake
 };
 
 } // namespace engine

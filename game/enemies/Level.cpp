@@ -1,6 +1,7 @@
 #include "game/enemies/Level.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -111,6 +112,10 @@ void Level::OnStart() {
         base->aliveZombies.reserve(static_cast<std::size_t>(ofBase));
         total += static_cast<std::size_t>(ofBase);
     }
+    // The pool is every zombie that can walk here at once: the crowd needs no more places than that
+    // (Detour walks all of its places on every step).
+    if (engine::NavigationSurface* surface = navMesh.Get())
+        surface->FitCrowd(static_cast<int>(std::min<std::size_t>(total, std::numeric_limits<int>::max())));
     zombiePool.reserve(total);
     aliveZombies.reserve(total);
     for (std::size_t i = 0; i < total; ++i) {

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include <DetourCrowd.h>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
@@ -212,6 +215,71 @@ TEST_F(NavigationTest, FullCrowdKeepsAgentsWaitingUntilAPlaceFrees) {
     EXPECT_TRUE(c.IsOnSurface());
     EXPECT_FALSE(d.IsOnSurface());
     EXPECT_EQ(surface.AgentCount(), 2);
+}
+
+TEST(FittedCrowd, StepsItsAgentsExactlyAsTheFullCrowdDoes) {
+    // Six agents crossing each other around a wall, once on a crowd of maxAgents places and once on
+    // one fitted to them: avoidance, neighbours and paths must not depend on the unused places.
+    auto walk = [](int fit) {
+        TestLevel t;
+        t.Ground({0, 0, 0}, {10, 0, 10});
+        t.Wall({0, 0.5f, 0}, {6, 1, 0.4f});
+        EXPECT_TRUE(t.surface.Bake());
+        if (fit > 0) t.surface.FitCrowd(fit);
+        std::vector<NavigationAgent*> agents;
+        for (int i = 0; i < 6; ++i) {
+            const float x = -2.5f + static_cast<float>(i);
+            const float side = i % 2 ? 1.0f : -1.0f;
+            agents.push_back(&t.Agent("Walker " + std::to_string(i), {x, 0, 3 * side}));
+            agents.back()->SetDestination({-x, 0, -3 * side});
+        }
+        std::vector<glm::vec3> track;
+        t.Play(3.0, [&] {
+            for (NavigationAgent* a : agents) track.push_back(a->transform().Position());
+            return true;
+        });
+        EXPECT_EQ(t.surface.Crowd()->getAgentCount(), fit > 0 ? fit : t.surface.maxAgents);
+        return track;
+    };
+    const std::vector<glm::vec3> full = walk(0), fitted = walk(6);
+    ASSERT_EQ(full.size(), fitted.size());
+    for (std::size_t i = 0; i < full.size(); ++i)
+        ASSERT_TRUE(engine::SameBits(full[i], fitted[i])) << "frame " << i / 6 << ", agent " << i % 6;
+}
+
+TEST_F(NavigationTest, AFittedCrowdMakesRoomForMoreAgentsUpToMaxAgents) {
+    Ground({0, 0, 0}, {6, 0, 6});
+    surface.maxAgents = 3;
+    ASSERT_TRUE(surface.Bake());
+    struct Case {
+        int fit, places;
+    };
+    for (const Case c : {Case{5, 3}, Case{0, 1}, Case{1, 1}}) { // never above maxAgents, at least one
+        surface.FitCrowd(c.fit);
+        EXPECT_EQ(surface.Crowd()->getAgentCount(), c.places) << c.fit;
+    }
+    engine::LogCapture log;
+    NavigationAgent& a = Agent("A", {-2, 0, 0});
+    ASSERT_TRUE(a.SetDestination({2, 0, 2}));
+    Play(0.5);
+    const glm::vec3 walked = a.transform().Position();
+    EXPECT_GT(walked.x, -1.9f);
+    NavigationAgent& b = Agent("B", {0, 0, -2}); // one more than it was fitted for
+    EXPECT_TRUE(b.IsOnSurface());
+    EXPECT_TRUE(a.IsOnSurface());
+    EXPECT_EQ(surface.Crowd()->getAgentCount(), 3);
+    EXPECT_TRUE(Flat(a.transform().Position(), walked) < 1e-3f);
+    EXPECT_FALSE(surface.IsFull());
+    NavigationAgent& c = Agent("C", {0, 0, 2});
+    NavigationAgent& d = Agent("D", {1, 0, 2});
+    EXPECT_TRUE(c.IsOnSurface());
+    EXPECT_FALSE(d.IsOnSurface());
+    EXPECT_TRUE(surface.IsFull());
+    EXPECT_EQ(log.Count("[warning] NavigationSurface 'Level': the crowd is full (3 agents); raise maxAgents"),
+              1)
+        << log.Text();
+    Play(4, [&] { return Flat(a.transform().Position(), {2, 0, 2}) > 0.1f; });
+    EXPECT_LT(Flat(a.transform().Position(), {2, 0, 2}), 0.1f); // its destination came along
 }
 
 TEST_F(NavigationTest, AgentsOfARemovedSurfaceWaitAndCarryOnWhenItReturns) {
