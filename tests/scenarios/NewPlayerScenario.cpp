@@ -38,6 +38,53 @@ Box2 ScreenBox(const DumpedCamera& camera, glm::vec3 centre, glm::vec3 size) {
     return b;
 }
 
+// The car's screen rectangle: its body and cabin, about 1.1 wide, 1 high and 1.9 long above its
+// position, turned as the car is (it only ever faces along the grid).
+Box2 CarBox(const nlohmann::json& dump, const DumpedCamera& camera) {
+    const auto* player = DumpedObject(dump, "Player");
+    if (!player) return {};
+    const float yaw = Vec3((*player)["rotation"]).y;
+    const bool across = std::abs(std::remainder(yaw, 180.0f)) > 45.0f;
+    return ScreenBox(camera, Vec3((*player)["position"]) + glm::vec3(0, 0.5f, 0),
+                     across ? glm::vec3(1.9f, 1.0f, 1.1f) : glm::vec3(1.1f, 1.0f, 1.9f));
+}
+
+// Which parts of the base's look (as the game scene builds it) and its health bar cover a screen
+// rectangle: their paths.
+std::vector<std::string> BaseCovering(const nlohmann::json& dump, const DumpedCamera& camera,
+                                      const Box2& car) {
+    std::vector<std::string> covering;
+    const auto scene =
+        nlohmann::json::parse(std::ifstream(fs::path(VANTRO_CONTENT_DIR) / "scenes/game.json"));
+    const nlohmann::json* base = nullptr;
+    for (const auto& o : scene["objects"])
+        if (o["name"] == "Player Base") base = &o;
+    const auto* dumped = DumpedObject(dump, "Player Base");
+    if (!base || !dumped) return {"the base (missing)"};
+    const glm::vec3 origin = Vec3((*dumped)["position"]);
+    int parts = 0;
+    for (const auto& group : (*base)["children"]) {
+        if (!group.contains("children")) continue;
+        for (const auto& part : group["children"]) {
+            if (!part.contains("transform") || !part["transform"].contains("scale")) continue;
+            const std::string path =
+                "Player Base/" + group["name"].get<std::string>() + "/" + part["name"].get<std::string>();
+            const auto* shown = DumpedObject(dump, path);
+            if (!shown || !(*shown)["activeInHierarchy"].get<bool>()) continue;
+            ++parts;
+            const Box2 box = ScreenBox(camera, origin + Vec3(part["transform"]["position"]),
+                                       Vec3(part["transform"]["scale"]));
+            if (box.Overlaps(car)) covering.push_back(path);
+        }
+    }
+    if (parts < 10) covering.push_back("the base (only " + std::to_string(parts) + " parts shown)");
+    // The bar: 240 x 40 at a hundredth of a unit each, facing the camera.
+    if (const auto* bar = DumpedObject(dump, "Player Base/Health Bar");
+        !bar || ScreenBox(camera, Vec3((*bar)["position"]), {2.4f, 0.4f, 0.4f}).Overlaps(car))
+        covering.push_back("Player Base/Health Bar");
+    return covering;
+}
+
 class NewPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,48 +158,47 @@ TEST_F(NewPlayer, TheFirstFrameOfTheFirstLevelShowsTheCarClearOfTheBaseAndItsBar
     ASSERT_TRUE(ActiveInHierarchy(dump, "Level 1"));
     const DumpedCamera camera(dump, "Game Camera Rig/Game Camera");
     ASSERT_TRUE(camera.Found());
-    const auto* player = DumpedObject(dump, "Player");
-    ASSERT_TRUE(player);
-    // The car: its body and cabin, about 1.1 wide, 1 high and 1.9 long above its position.
-    const Box2 car =
-        ScreenBox(camera, Vec3((*player)["position"]) + glm::vec3(0, 0.5f, 0), {1.1f, 1.0f, 1.9f});
+    const Box2 car = CarBox(dump, camera);
     EXPECT_GT(car.x0, 0);
     EXPECT_LT(car.x1, 720);
     EXPECT_GT(car.y0, 0);
     EXPECT_LT(car.y1, 1280);
 
-    // Every part of the base's look, as the game scene builds it, and its health bar.
-    const auto scene =
-        nlohmann::json::parse(std::ifstream(fs::path(VANTRO_CONTENT_DIR) / "scenes/game.json"));
-    const nlohmann::json* base = nullptr;
-    for (const auto& o : scene["objects"])
-        if (o["name"] == "Player Base") base = &o;
-    ASSERT_TRUE(base);
-    const glm::vec3 origin = Vec3((*DumpedObject(dump, "Player Base"))["position"]);
-    int parts = 0;
-    for (const auto& group : (*base)["children"]) {
-        if (!group.contains("children")) continue;
-        for (const auto& part : group["children"]) {
-            if (!part.contains("transform") || !part["transform"].contains("scale")) continue;
-            const std::string path =
-                "Player Base/" + group["name"].get<std::string>() + "/" + part["name"].get<std::string>();
-            if (!ActiveInHierarchy(dump, path)) continue;
-            ++parts;
-            const Box2 box = ScreenBox(camera, origin + Vec3(part["transform"]["position"]),
-                                       Vec3(part["transform"]["scale"]));
-            EXPECT_FALSE(box.Overlaps(car)) << path << " covers the car";
-        }
-    }
-    EXPECT_GT(parts, 10);
-    // The bar: 240 x 40 at a hundredth of a unit each, facing the camera.
-    const auto* bar = DumpedObject(dump, "Player Base/Health Bar");
-    ASSERT_TRUE(bar);
-    const Box2 barBox = ScreenBox(camera, Vec3((*bar)["position"]), {2.4f, 0.4f, 0.4f});
-    EXPECT_FALSE(barBox.Overlaps(car)) << "the health bar covers the car";
+    for (const std::string& cover : BaseCovering(dump, camera, car))
+        ADD_FAILURE() << cover << " covers the car";
     // And the wave label does not count waves before the level has counted them.
     const auto* label = DumpedObject(dump, "Canvas/Level/pan_safeArea/Wave Progress/Label");
     ASSERT_TRUE(label);
     EXPECT_EQ((*ComponentOf(*label, "Text"))["fields"]["text"], "WAVE 1");
+}
+
+TEST_F(NewPlayer, ACarBesideTheBaseStaysInSight) {
+    // The sixth level's road runs three cells wide past the base: the car driven down to the base's row
+    // and along it stands beside the base, where the base's look must not hide it.
+    StandardAssets::SaveData saved;
+    saved.level = 5;
+    saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
+    const auto bytes = saved.ToBytes();
+    struct Case {
+        const char* swipe;
+        float x; // where the car ends up beside the base
+    };
+    for (const Case c : {Case{"left", -2}, Case{"right", 2}}) {
+        std::ofstream(dir / "data/save.data", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const auto dump = DumpAfter("1.5 tap Canvas/Menu/pan_safeArea/Start Button\n2.5 swipe down\n"
+                                    "3.5 swipe " +
+                                        std::string(c.swipe) + "\n",
+                                    6);
+        ASSERT_TRUE(ActiveInHierarchy(dump, "Level 6"));
+        const glm::vec3 at = Vec3((*DumpedObject(dump, "Player"))["position"]);
+        ASSERT_NEAR(at.x, c.x, 0.01f) << c.swipe;
+        ASSERT_NEAR(at.z, 0, 0.01f) << c.swipe;
+        const DumpedCamera camera(dump, "Game Camera Rig/Game Camera");
+        ASSERT_TRUE(camera.Found());
+        for (const std::string& cover : BaseCovering(dump, camera, CarBox(dump, camera)))
+            ADD_FAILURE() << cover << " covers the car, " << c.swipe << " of the base";
+    }
 }
 
 TEST_F(NewPlayer, TheFirstLevelsSwipeHintMovesAlongItsRoadAndItsGoalIsSaid) {
@@ -281,11 +327,11 @@ TEST_F(NewPlayer, TheTutorialsHintsShowWhereTheirStepIsAndNeverOverTheEndPanels)
     fs::remove(dir / "data/save.data");
     dump = DumpAfter("", 1.5);
     EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/HUD/In Play/Swipe Hint"));
-    dump = DumpAfter("1.5 tap Canvas/Game/pan_safeArea/Dev Button\n2.0 tap Canvas/Dev/pan_safeArea/Lose Button\n", 3,
-                     "--development");
+    dump = DumpAfter(
+        "1.5 tap Canvas/Game/pan_safeArea/Dev Button\n2.0 tap Canvas/Dev/pan_safeArea/Lose Button\n", 3,
+        "--development");
     EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/Lose"));
     EXPECT_FALSE(ActiveInHierarchy(dump, "Canvas/HUD/In Play"));
 }
 
 } // namespace
-
