@@ -46,6 +46,12 @@ void ClipPlayback::ApplyPose() {
     for (std::size_t first = 0; first < targets_.size(); first += kBatch) {
         const std::size_t n = std::min(kBatch, targets_.size() - first);
         for (std::size_t k = 0; k < n; ++k) found[k] = targets_[first + k].Get();
+        // Then the transforms themselves are asked for, all of them at once: setting a value reads and
+        // writes several of a transform's cache lines (the value, its marks and watches).
+        for (std::size_t k = 0; k < n; ++k)
+            if (const char* bytes = reinterpret_cast<const char*>(found[k]))
+                for (std::size_t line = 0; line < sizeof(Transform); line += 64)
+                    __builtin_prefetch(bytes + line, 1);
         for (std::size_t k = 0; k < n; ++k) {
             Transform* t = found[k];
             if (!t) continue;

@@ -36,42 +36,65 @@ public:
             return nullptr;
         }
         std::unique_ptr<SceneObject> o;
+        std::size_t known = 0; // keys of the object this reads; any other is reported below
         if (auto t = j.find("template"); t != j.end()) {
+            ++known;
             o = BuildNested(*t, parentPath);
             if (!o) return nullptr;
         } else {
             o = std::make_unique<SceneObject>("Object");
         }
         if (auto n = j.find("name"); n != j.end()) {
-            if (n->is_string()) o->name = n->get<std::string>();
-            else Error(parentPath, "name: expected a text");
+            ++known;
+            if (n->is_string())
+                o->name = n->get<std::string>();
+            else
+                Error(parentPath, "name: expected a text");
         }
         const std::string path = parentPath.empty() ? o->name : parentPath + "/" + o->name;
         if (auto v = j.find("tag"); v != j.end()) {
-            if (v->is_string()) o->tag = v->get<std::string>();
-            else Error(path, "tag: expected a text");
+            ++known;
+            if (v->is_string())
+                o->tag = v->get<std::string>();
+            else
+                Error(path, "tag: expected a text");
         }
-        if (auto v = j.find("layer"); v != j.end()) ReadLayer(*v, *o, path);
+        if (auto v = j.find("layer"); v != j.end()) {
+            ++known;
+            ReadLayer(*v, *o, path);
+        }
         if (auto v = j.find("active"); v != j.end()) {
-            if (v->is_boolean()) o->SetActive(v->get<bool>());
-            else Error(path, "active: expected true or false");
+            ++known;
+            if (v->is_boolean())
+                o->SetActive(v->get<bool>());
+            else
+                Error(path, "active: expected true or false");
         }
-        if (auto v = j.find("transform"); v != j.end()) ReadTransform(*v, o->transform(), path);
+        if (auto v = j.find("transform"); v != j.end()) {
+            ++known;
+            ReadTransform(*v, o->transform(), path);
+        }
         if (auto v = j.find("components"); v != j.end()) {
-            if (!v->is_array()) Error(path, "components: expected a list");
+            ++known;
+            if (!v->is_array())
+                Error(path, "components: expected a list");
             else
                 for (const auto& c : *v) ReadComponent(c, *o, path);
         }
         if (auto v = j.find("children"); v != j.end()) {
-            if (!v->is_array()) Error(path, "children: expected a list");
+            ++known;
+            if (!v->is_array())
+                Error(path, "children: expected a list");
             else
                 for (const auto& c : *v)
                     if (auto child = BuildObject(c, path)) o->AddChild(std::move(child));
         }
+        if (known == j.size()) return o; // a JSON object holds each key once: none is unknown
         for (const auto& [key, value] : j.items()) {
-            static const char* known[] = {"template", "name", "tag", "layer", "active", "transform", "components", "children"};
+            static const char* knownKeys[] = {"template", "name",      "tag",        "layer",
+                                              "active",   "transform", "components", "children"};
             bool ok = false;
-            for (const char* k : known) ok = ok || key == k;
+            for (const char* k : knownKeys) ok = ok || key == k;
             if (!ok) Error(path, "unknown key '" + key + "'");
         }
         return o;
@@ -157,10 +180,12 @@ private:
     }
 
     void ReadLayer(const json& v, SceneObject& o, const std::string& path) {
-        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) o.layer = v.get<int>();
+        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32)
+            o.layer = v.get<int>();
         else if (v.is_string() && TemplateBuilder::LayerFromName(v.get<std::string>()) >= 0)
             o.layer = TemplateBuilder::LayerFromName(v.get<std::string>());
-        else Error(path, "layer: expected 0..31 or a known layer name");
+        else
+            Error(path, "layer: expected 0..31 or a known layer name");
     }
 
     void ReadTransform(const json& v, Transform& t, const std::string& path) {
@@ -174,12 +199,17 @@ private:
         glm::vec3 position = t.LocalPosition(), scale = t.LocalScale();
         glm::quat rotation = t.LocalRotation();
         for (const auto& [key, value] : v.items()) {
-            if (key == "position") FieldCodec<glm::vec3>::Read(value, position, ctx.Member("position"));
-            else if (key == "rotation") FieldCodec<glm::quat>::Read(value, rotation, ctx.Member("rotation"));
+            if (key == "position")
+                FieldCodec<glm::vec3>::Read(value, position, ctx.Member("position"));
+            else if (key == "rotation")
+                FieldCodec<glm::quat>::Read(value, rotation, ctx.Member("rotation"));
             else if (key == "scale") {
-                if (value.is_number()) scale = glm::vec3(value.get<float>());
-                else FieldCodec<glm::vec3>::Read(value, scale, ctx.Member("scale"));
-            } else ctx.Error("unknown key '" + key + "'");
+                if (value.is_number())
+                    scale = glm::vec3(value.get<float>());
+                else
+                    FieldCodec<glm::vec3>::Read(value, scale, ctx.Member("scale"));
+            } else
+                ctx.Error("unknown key '" + key + "'");
         }
         t.SetLocalPosition(position);
         t.SetLocalRotation(rotation);
@@ -201,8 +231,10 @@ private:
         Component* c = component.get();
         o.AddComponent(std::move(component));
         if (auto e = v.find("enabled"); e != v.end()) {
-            if (e->is_boolean()) c->SetEnabled(e->get<bool>());
-            else Error(path, typeName + ".enabled: expected true or false");
+            if (e->is_boolean())
+                c->SetEnabled(e->get<bool>());
+            else
+                Error(path, typeName + ".enabled: expected true or false");
         }
         if (auto f = v.find("fields"); f != v.end()) {
             ReadContext ctx;
@@ -256,7 +288,9 @@ TemplateBuilder::Result TemplateBuilder::Build(const json& document, std::string
     return result;
 }
 
-void TemplateBuilder::SetLayerName(int layer, std::string name) { LayerNames()[layer] = std::move(name); }
+void TemplateBuilder::SetLayerName(int layer, std::string name) {
+    LayerNames()[layer] = std::move(name);
+}
 
 int TemplateBuilder::LayerFromName(std::string_view name) {
     for (const auto& [index, n] : LayerNames())

@@ -153,6 +153,12 @@ TEST_F(ContentRoot, UnknownComponentAndBrokenJsonAreReportedNotFatal) {
     EXPECT_TRUE(log.Contains("Resource 'B' is not valid JSON")) << log.Text();
     EXPECT_EQ(engine.Instantiate("Missing"), nullptr);
     EXPECT_TRUE(log.Contains("Resource not found: 'Missing'")) << log.Text();
+    // A key the builder does not know, beside ones it knows, is named with its object's path.
+    Write("resources/C.json", R"({"objects": [{"name": "C", "tag": "T", "colour": 1, "active": true,
+        "children": [{"name": "D", "layer": 3, "transform": {}, "sise": 2, "components": []}]}]})");
+    EXPECT_NE(engine.Instantiate("C"), nullptr);
+    EXPECT_TRUE(log.Contains("[error] C: C: unknown key 'colour'")) << log.Text();
+    EXPECT_TRUE(log.Contains("[error] C: C/D: unknown key 'sise'")) << log.Text();
 }
 
 TEST_F(ContentRoot, ResourceNamesCannotLeaveTheResourcesFolder) {
