@@ -172,7 +172,7 @@ TEST_F(NewPlayer, TheFirstFrameOfTheFirstLevelShowsTheCarClearOfTheBaseAndItsBar
     EXPECT_EQ((*ComponentOf(*label, "Text"))["fields"]["text"], "WAVE 1");
 }
 
-TEST_F(NewPlayer, ACarBesideTheBaseStaysInSight) {
+TEST_F(NewPlayer, ACarBesideTheBaseStaysInSightWithTheRoadAheadOnScreen) {
     // The sixth level's road runs three cells wide past the base: the car driven down to the base's row
     // and along it stands beside the base, where the base's look must not hide it.
     StandardAssets::SaveData saved;
@@ -198,6 +198,10 @@ TEST_F(NewPlayer, ACarBesideTheBaseStaysInSight) {
         ASSERT_TRUE(camera.Found());
         for (const std::string& cover : BaseCovering(dump, camera, CarBox(dump, camera)))
             ADD_FAILURE() << cover << " covers the car, " << c.swipe << " of the base";
+        // The camera stops short of following the car down to the base's row: what it shows is the road
+        // the zombies come down, with the base low on the screen, not the hedges behind the base.
+        const glm::vec3 base = camera.ToScreen(Vec3((*DumpedObject(dump, "Player Base"))["position"]));
+        EXPECT_LT(base.y, 0.4f * 1280) << c.swipe;
     }
 }
 
