@@ -2,6 +2,7 @@
 // the first level's forward-and-back rule, ramming zombies.
 #include "tests/support/GameFixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -64,11 +65,14 @@ TEST_F(Play, TheLevelStartPutsTheCarOnItsStartPointSwitchesCamerasAndSwipesOn) {
     EXPECT_TRUE(GameManager::instance->uiCamera->Enabled());
     EXPECT_FALSE(GameManager::instance->garageCamera->Enabled());
     EXPECT_EQ(engine::Camera::Main(), GameManager::instance->gameCamera.Get());
-    // The rig eases after the car.
-    ASSERT_TRUE(CameraController::scr);
+    // The rig eases after the car, as far as the scene's limits let it (it stops short of following
+    // the car down past the base's row).
+    const CameraController* rig = CameraController::scr.Get();
+    ASSERT_TRUE(rig);
     RunFrames(240);
-    EXPECT_TRUE(engine::VectorEquals(CameraController::scr->transform().Position(),
-                                     CellAt(1, 1) + CameraController::scr->offset));
+    glm::vec3 followed = CellAt(1, 1) + rig->offset;
+    if (rig->limitZ) followed.z = std::max(followed.z, rig->zLimit.x);
+    EXPECT_TRUE(engine::VectorEquals(rig->transform().Position(), followed));
     GameManager::instance->Lose();
     EXPECT_FALSE(car->gridMovement->swipeCheck);
 }
