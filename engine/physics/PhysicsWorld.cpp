@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletDynamicsCommon.h>
@@ -125,20 +126,49 @@ struct PairFilter : btOverlapFilterCallback {
 
 struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
+
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        overlapping.clear();
+        walkedStep = step;
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    }
+
     int step = 0;
     btManifoldArray manifolds; // kept from pair to pair
+    // The trigger pairs whose volumes overlap, found while every pair is walked in the step numbered
+    // walkedStep; the step's report reads these instead of walking every pair once more.
+    std::vector<const btBroadphasePair*> overlapping;
+    int walkedStep = -1;
 };
+
+// A solid pair keeps in the pair what its manifold held after its last test, so that the next step can
+// tell without reading the manifold: whether it held no contact (kEmptyManifold; bit 0 stays clear, it
+// marks trigger results) and, above, the distance at which it makes contacts. Only the pair's own test
+// changes its manifold, and a pair made anew or whose test was dropped starts without the mark.
+constexpr std::uintptr_t kEmptyManifold = 2;
+
+std::uintptr_t ManifoldMark(const btBroadphasePair& pair, Dispatcher& dispatcher) {
+    if (!pair.m_algorithm) return 0;
+    dispatcher.manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(dispatcher.manifolds);
+    if (dispatcher.manifolds.size() != 1 || dispatcher.manifolds[0]->getNumContacts() != 0) return 0;
+    const btScalar reach = dispatcher.manifolds[0]->getContactBreakingThreshold();
+    std::uint32_t bits;
+    std::memcpy(&bits, &reach, sizeof bits);
+    return (std::uintptr_t{bits} << 32) | kEmptyManifold;
+}
 
 // Whether a solid pair met before can be left alone this step: its manifold holds no contact and the
 // two bounds, grown by the distance at which contacts are made, are apart, so the pair's test would
 // find nothing. Most pairs of a death piece and the crowd's capsules are only neighbours in the
 // broadphase. A pair meeting for the first time is always tested (its test makes its manifold).
-bool NothingToFind(btBroadphasePair& pair, Dispatcher& dispatcher) {
-    if (!pair.m_algorithm) return false;
-    dispatcher.manifolds.resize(0);
-    pair.m_algorithm->getAllContactManifolds(dispatcher.manifolds);
-    if (dispatcher.manifolds.size() != 1 || dispatcher.manifolds[0]->getNumContacts() != 0) return false;
-    const btScalar reach = dispatcher.manifolds[0]->getContactBreakingThreshold();
+bool NothingToFind(const btBroadphasePair& pair) {
+    const auto mark = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
+    if (!pair.m_algorithm || !(mark & kEmptyManifold)) return false;
+    const auto bits = static_cast<std::uint32_t>(mark >> 32);
+    btScalar reach;
+    std::memcpy(&reach, &bits, sizeof reach);
     const btVector3 grow(reach, reach, reach);
     const btBroadphaseProxy* a = pair.m_pProxy0;
     const btBroadphaseProxy* b = pair.m_pProxy1;
@@ -245,17 +275,21 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const int flags = a->getUserIndex2() | b->getUserIndex2();
+    auto& walk = static_cast<Dispatcher&>(dispatcher);
     if (!(flags & kTrigger)) {
-        if (!NothingToFind(pair, static_cast<Dispatcher&>(dispatcher)))
-            btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        if (NothingToFind(pair)) return;
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        pair.m_internalInfo1 = reinterpret_cast<void*>(ManifoldMark(pair, walk));
         return;
     }
-    const auto result = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
-    const int step = static_cast<Dispatcher&>(dispatcher).step;
-    if ((result & 1) && !(flags & kDynamic) && a->getUserIndex3() < step && b->getUserIndex3() < step) return;
-    const bool aIsTrigger = a->getUserIndex2() & kTrigger;
-    pair.m_internalInfo1 = reinterpret_cast<void*>(
-        std::uintptr_t{1} | (OverlapMask(aIsTrigger ? a : b, aIsTrigger ? b : a) << 1));
+    auto result = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
+    const int step = walk.step;
+    if (!(result & 1) || (flags & kDynamic) || a->getUserIndex3() >= step || b->getUserIndex3() >= step) {
+        const bool aIsTrigger = a->getUserIndex2() & kTrigger;
+        result = std::uintptr_t{1} | (OverlapMask(aIsTrigger ? a : b, aIsTrigger ? b : a) << 1);
+        pair.m_internalInfo1 = reinterpret_cast<void*>(result);
+    }
+    if (result >> 1) walk.overlapping.push_back(&pair);
 }
 
 // How much a moving solid collider's broadphase leaf grows around it when it moves out of it, metres.
@@ -503,6 +537,7 @@ struct PhysicsWorld::Bullets {
     btSphereShape placeholder{0.05f}; // the shape of a body without solid colliders
 
     Bullets() {
+        dispatcher.overlapping.reserve(2048);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dispatcher.setNearCallback(&NearCallback);
         dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
@@ -925,27 +960,36 @@ void PhysicsWorld::Step(float seconds) {
 
 void PhysicsWorld::CollectOverlaps() {
     found_.clear();
-    const btBroadphasePairArray& pairs =
-        bullet_->broadphase.getOverlappingPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) {
-        const std::uintptr_t result = reinterpret_cast<std::uintptr_t>(pairs[i].m_internalInfo1);
-        std::uintptr_t mask = result >> 1;
-        if (!(result & 1) || !mask) continue;
-        const auto* o0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-        const auto* o1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-        const bool firstIsTrigger = o0->getUserIndex2() & kTrigger;
-        Collider* trigger = ColliderOf(firstIsTrigger ? o0 : o1, 0);
-        const btCollisionObject* other = firstIsTrigger ? o1 : o0;
-        for (int part = 0; mask; ++part, mask >>= 1) {
-            if (!(mask & 1)) continue;
-            Collider* a = trigger;
-            Collider* b = ColliderOf(other, part);
-            if (!a || !b || a == b) continue;
-            if (a->id_ > b->id_) std::swap(a, b);
-            found_.push_back(Pair{(static_cast<std::uint64_t>(a->id_) << 32) | b->id_, a, b});
-        }
+    const Dispatcher& walk = bullet_->dispatcher;
+    if (walk.walkedStep == stepNumber_) {
+        // The step's walk over every pair listed the overlapping trigger pairs.
+        for (const btBroadphasePair* pair : walk.overlapping) CollectOverlap(*pair);
+    } else {
+        // No walk in this step (a step of no time): every pair as it stands.
+        const btBroadphasePairArray& pairs =
+            bullet_->broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) CollectOverlap(pairs[i]);
     }
     std::sort(found_.begin(), found_.end());
+}
+
+void PhysicsWorld::CollectOverlap(const btBroadphasePair& pair) {
+    const std::uintptr_t result = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
+    std::uintptr_t mask = result >> 1;
+    if (!(result & 1) || !mask) return;
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const bool firstIsTrigger = o0->getUserIndex2() & kTrigger;
+    Collider* trigger = ColliderOf(firstIsTrigger ? o0 : o1, 0);
+    const btCollisionObject* other = firstIsTrigger ? o1 : o0;
+    for (int part = 0; mask; ++part, mask >>= 1) {
+        if (!(mask & 1)) continue;
+        Collider* a = trigger;
+        Collider* b = ColliderOf(other, part);
+        if (!a || !b || a == b) continue;
+        if (a->id_ > b->id_) std::swap(a, b);
+        found_.push_back(Pair{(static_cast<std::uint64_t>(a->id_) << 32) | b->id_, a, b});
+    }
 }
 
 void PhysicsWorld::ReportTriggers() {

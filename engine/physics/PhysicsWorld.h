@@ -9,6 +9,7 @@
 #include "engine/core/Ref.h"
 
 class btDiscreteDynamicsWorld;
+struct btBroadphasePair;
 
 namespace engine {
 
@@ -83,6 +84,7 @@ private:
     void SyncCollider(Collider& c);
     void SyncBody(RigidBody& b);
     void CollectOverlaps();
+    void CollectOverlap(const btBroadphasePair& pair);
     void ReportTriggers();
     void ForgetPairs(std::uint32_t id);
 
