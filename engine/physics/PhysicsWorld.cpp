@@ -292,6 +292,13 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     if (result >> 1) walk.overlapping.push_back(&pair);
 }
 
+// Asks for every cache line of `size` bytes from `p` ahead of their use.
+void PrefetchLines(const void* p, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(p);
+    for (std::size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + size - 1);
+}
+
 // How much a moving solid collider's broadphase leaf grows around it when it moves out of it, metres.
 constexpr btScalar kMovingSolidMargin = 0.25f;
 
@@ -551,6 +558,7 @@ PhysicsWorld::PhysicsWorld() : bullet_((PhysicsMemory::Install(), std::make_uniq
     // Room for a busy level's bodies and trigger overlaps from the start: a list that first grows in
     // play allocates in that frame.
     colliders_.reserve(4096);
+    syncing_.reserve(4096);
     moved_.reserve(4096 / 64);
     bodies_.reserve(512);
     overlaps_.reserve(2048);
@@ -924,14 +932,35 @@ void PhysicsWorld::SyncTransforms() {
     // Only the marked colliders, in the order of their slots; the level's walls, roads and kerbs stand
     // still and are never looked at. A collider marked again while it syncs (made anew at another
     // size) is synced in the next step.
+    syncing_.clear();
     for (std::size_t w = 0; w < moved_.size(); ++w) {
         std::uint64_t bits = moved_[w];
         moved_[w] = 0;
         while (bits) {
             const int bit = __builtin_ctzll(bits);
             bits &= bits - 1;
-            SyncCollider(*colliders_[w * 64 + bit]);
+            syncing_.push_back(colliders_[w * 64 + bit]);
         }
+    }
+    // Each sync reads the collider, its transform, its Bullet object and that object's broadphase
+    // proxy and shape: for a walking crowd, trips to memory that would be made one after the other.
+    // They are asked for a few colliders ahead, each as soon as the one it is reached through is near.
+    const std::size_t n = syncing_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 12 < n) __builtin_prefetch(syncing_[i + 12]);
+        if (i + 8 < n) {
+            const Collider& c = *syncing_[i + 8];
+            PrefetchLines(&c.transform(), sizeof(Transform));
+            if (c.object_) PrefetchLines(c.object_, sizeof(btCollisionObject));
+        }
+        if (i + 4 < n) {
+            const Collider& c = *syncing_[i + 4];
+            if (c.object_) {
+                __builtin_prefetch(c.object_->getBroadphaseHandle());
+                __builtin_prefetch(c.object_->getCollisionShape());
+            }
+        }
+        SyncCollider(*syncing_[i]);
     }
     for (std::size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
 }

@@ -95,6 +95,7 @@ private:
 
     std::vector<Collider*> colliders_;
     std::vector<std::uint64_t> moved_;
+    std::vector<Collider*> syncing_; // the marked colliders of the sync under way
     std::vector<RigidBody*> bodies_;
     std::vector<Pair> overlaps_; // sorted, after the last step
     std::vector<Pair> found_;    // being collected
