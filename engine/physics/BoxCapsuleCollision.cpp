@@ -87,7 +87,10 @@ BoxCapsuleCollision::BoxCapsuleCollision(const btCollisionAlgorithmConstructionI
     : btActivatingCollisionAlgorithm(ci, body0, body1), boxFirst_(boxFirst) {
     const btCollisionObject* capsule = (boxFirst ? body1 : body0)->getCollisionObject();
     const btCollisionObject* box = (boxFirst ? body0 : body1)->getCollisionObject();
-    if (m_dispatcher->needsCollision(capsule, box)) manifold_ = m_dispatcher->getNewManifold(capsule, box);
+    if (m_dispatcher->needsCollision(capsule, box)) {
+        manifold_ = m_dispatcher->getNewManifold(capsule, box);
+        breaking_ = manifold_->getContactBreakingThreshold();
+    }
 }
 
 BoxCapsuleCollision::~BoxCapsuleCollision() {
@@ -116,21 +119,29 @@ void BoxCapsuleCollision::processCollision(const btCollisionObjectWrapper* body0
     const btVector3 half = box->getHalfExtentsWithoutMargin();
     const btScalar reach = capsule->getRadius() + box->getMargin();
 
+    // A pair that finds nothing has only its kept contacts to let go of: the manifold, a trip to
+    // memory for each of the hundreds of neighbours a piece has in a crowd, is read only if it held one.
+    auto apartNow = [&] {
+        if (touching_) {
+            result->refreshContactPoints();
+            touching_ = manifold_->getNumContacts() > 0;
+        }
+    };
     // Most pairs of a piece and the crowd's capsules are only neighbours whose bounds overlap. Where
     // the segment lies beyond one of the box's faces by more than the reach, so does its nearest
     // point, and the exact test below would find nothing either; the slack leaves the pairs at the
     // edge to it.
-    const btScalar apart = reach + manifold_->getContactBreakingThreshold() + btScalar(1e-4);
+    const btScalar apart = reach + breaking_ + btScalar(1e-4);
     for (int k = 0; k < 3; ++k)
         if (std::min(p0[k], p1[k]) - half[k] > apart || -half[k] - std::max(p0[k], p1[k]) > apart) {
-            if (manifold_->getNumContacts()) result->refreshContactPoints();
+            apartNow();
             return;
         }
 
     const Nearest nearest = NearestOnSegment(half, p0, p1);
     if (nearest.distance2 > 0) {
-        if (std::sqrt(nearest.distance2) - reach > manifold_->getContactBreakingThreshold()) {
-            if (manifold_->getNumContacts()) result->refreshContactPoints();
+        if (std::sqrt(nearest.distance2) - reach > breaking_) {
+            apartNow();
             return;
         }
         // A segment level with a face touches along a stretch: a point at each end holds a piece
@@ -170,6 +181,7 @@ void BoxCapsuleCollision::processCollision(const btCollisionObjectWrapper* body0
                                 -least - reach);
     }
     result->refreshContactPoints();
+    touching_ = manifold_->getNumContacts() > 0;
 }
 
 btCollisionAlgorithm*

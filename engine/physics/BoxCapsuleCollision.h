@@ -28,6 +28,12 @@ public:
     }
     void getAllContactManifolds(btManifoldArray& manifolds) override;
 
+    // What the pair's manifold holds, without reading it: whether it was made, whether it held a contact
+    // after the last test (only the test changes it), and the distance at which it keeps contacts.
+    bool HasManifold() const { return manifold_ != nullptr; }
+    bool Touching() const { return touching_; }
+    btScalar BreakingThreshold() const { return breaking_; }
+
     // The part of the segment p0-p1 nearest to the box [-half, half] (both in the box's frame), as
     // fractions of the way from p0 to p1: one point, or a stretch where the segment lies level with a
     // face (or inside the box); `distance2` is its squared distance to the box (0 inside).
@@ -47,6 +53,8 @@ public:
 
 private:
     btPersistentManifold* manifold_ = nullptr; // body 0 the capsule, body 1 the box
+    btScalar breaking_ = 0;                    // the manifold's contact breaking threshold
+    bool touching_ = false;                    // the manifold held a contact after the last test
     bool boxFirst_;
 };
 

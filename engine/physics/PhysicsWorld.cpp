@@ -150,10 +150,22 @@ constexpr std::uintptr_t kEmptyManifold = 2;
 
 std::uintptr_t ManifoldMark(const btBroadphasePair& pair, Dispatcher& dispatcher) {
     if (!pair.m_algorithm) return 0;
-    dispatcher.manifolds.resize(0);
-    pair.m_algorithm->getAllContactManifolds(dispatcher.manifolds);
-    if (dispatcher.manifolds.size() != 1 || dispatcher.manifolds[0]->getNumContacts() != 0) return 0;
-    const btScalar reach = dispatcher.manifolds[0]->getContactBreakingThreshold();
+    btScalar reach;
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const int types = a->getCollisionShape()->getShapeType() | b->getCollisionShape()->getShapeType() << 8;
+    if (types == (BOX_SHAPE_PROXYTYPE | CAPSULE_SHAPE_PROXYTYPE << 8) ||
+        types == (CAPSULE_SHAPE_PROXYTYPE | BOX_SHAPE_PROXYTYPE << 8)) {
+        // The dispatcher's algorithm for these shapes knows without a look at the manifold.
+        const auto& test = *static_cast<const BoxCapsuleCollision*>(pair.m_algorithm);
+        if (!test.HasManifold() || test.Touching()) return 0;
+        reach = test.BreakingThreshold();
+    } else {
+        dispatcher.manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(dispatcher.manifolds);
+        if (dispatcher.manifolds.size() != 1 || dispatcher.manifolds[0]->getNumContacts() != 0) return 0;
+        reach = dispatcher.manifolds[0]->getContactBreakingThreshold();
+    }
     std::uint32_t bits;
     std::memcpy(&bits, &reach, sizeof bits);
     return (std::uintptr_t{bits} << 32) | kEmptyManifold;
