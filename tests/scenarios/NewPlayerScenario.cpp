@@ -205,6 +205,33 @@ TEST_F(NewPlayer, ACarBesideTheBaseStaysInSightWithTheRoadAheadOnScreen) {
     }
 }
 
+TEST_F(NewPlayer, TheGaragesCarStandsClearOfTheMenusWordsAndTheUpgradeHint) {
+    // The second level's menu, where the upgrade hint points at the upgrade buttons under the car.
+    StandardAssets::SaveData saved;
+    saved.level = 1;
+    saved.tutorial1Learned = true;
+    const auto bytes = saved.ToBytes();
+    std::ofstream(dir / "data/save.data", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const auto dump = DumpAfter("", 1.5);
+    ASSERT_TRUE(ActiveInHierarchy(dump, "Canvas/HUD/In Menu/Upgrade Hint"));
+    const DumpedCamera camera(dump, "Garage Camera");
+    ASSERT_TRUE(camera.Found());
+    const Box2 car = CarBox(dump, camera);
+    for (const char* path :
+         {"Canvas/Menu/pan_safeArea/Title", "Canvas/Menu/pan_safeArea/Level Caption",
+          "Canvas/Menu/pan_safeArea/Upgrades/Damage Button/Frame", "Canvas/HUD/In Menu/Upgrade Hint/Label",
+          "Canvas/HUD/In Menu/Upgrade Hint/Arrow"}) {
+        const auto rect = LayoutRect(dump, path);
+        ASSERT_TRUE(rect) << path;
+        Box2 words;
+        words.Add({rect->x, rect->y, 0});
+        words.Add({rect->x + rect->width, rect->y + rect->height, 0});
+        EXPECT_FALSE(words.Overlaps(car)) << path << " lies over the car: car " << car.x0 << ".." << car.x1
+                                          << " x " << car.y0 << ".." << car.y1;
+    }
+}
+
 TEST_F(NewPlayer, TheFirstLevelsSwipeHintMovesAlongItsRoadAndItsGoalIsSaid) {
     // The first level only takes forward and back swipes, along its one road: the hint's hand moves up
     // and down the screen over that road.
