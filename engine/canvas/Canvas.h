@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/core/InstanceCount.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -29,7 +30,7 @@ constexpr auto EnumEntries(RenderMode) {
 //
 // A canvas below another canvas is part of that one's layout; with overrideSorting it is sorted on its
 // own by its sortOrder.
-class Canvas : public Component {
+class Canvas : public Component, public InstanceCount<Canvas> {
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortOrder = 0;

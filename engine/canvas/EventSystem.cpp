@@ -6,6 +6,7 @@
 #include "engine/canvas/CanvasLayout.h"
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/InputField.h"
+#include "engine/core/Template.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 
@@ -23,13 +24,6 @@ void AppendOrderKey(const SceneObject& o, std::vector<int>& key) {
 } // namespace
 
 EventSystem::EventSystem() {
-    // Room for a level's canvases (two for every tower plot) from the start: a list that first grows in
-    // play allocates in that frame.
-    canvases_.reserve(256);
-    sorted_.reserve(256);
-    sortedFrom_.reserve(256);
-    sortEntries_.reserve(256);
-    sortKeys_.reserve(4096);
     // The input of the frame is latched first: its hook is registered before this one.
     Input::AttachToEngine();
     Engine::Current().AddStageHook(Engine::Stage::Input, [this] { ProcessFrame(); });
@@ -141,7 +135,30 @@ void EventSystem::Focus(InputField* field) {
     if (previous && previous != field) previous->DeactivateInputField();
 }
 
+void EventSystem::MakeRoom() {
+    if (depthFor_ != TemplateBuilder::Builds()) {
+        depthFor_ = TemplateBuilder::Builds();
+        Engine& engine = Engine::Current();
+        for (const Scene* scene : {&engine.Scenes().ActiveScene(), &engine.Scenes().PersistentScene()})
+            for (const auto& root : scene->Roots())
+                root->ForEachComponentInChildren<Canvas>(
+                    [this](Canvas& c) {
+                        std::size_t depth = 0;
+                        for (const SceneObject* o = &c.sceneObject(); o; o = o->Parent()) ++depth;
+                        deepest_ = std::max(deepest_, depth);
+                    },
+                    true);
+    }
+    const std::size_t canvases = Canvas::Existing();
+    canvases_.reserve(canvases);
+    sorted_.reserve(canvases);
+    sortedFrom_.reserve(canvases);
+    sortEntries_.reserve(canvases);
+    sortKeys_.reserve(canvases * deepest_);
+}
+
 void EventSystem::ProcessFrame() {
+    MakeRoom();
     LayoutAllCanvases();
     const glm::vec3 mouse = Input::MousePosition();
     const glm::vec2 p{mouse.x, mouse.y};

@@ -93,6 +93,10 @@ private:
     };
     bool SortInputsChanged() const;
     SortInput InputOf(Canvas& canvas) const;
+    // Room in the lists for every canvas that exists, enabled or not, and in the sort keys for them
+    // at the depth of the deepest; the depth is looked at again only after something was built (a
+    // level's start), so in play this only compares sizes.
+    void MakeRoom();
 
     std::vector<Canvas*> canvases_; // enabled, in the order they were enabled
     std::vector<Canvas*> sorted_;
@@ -108,6 +112,8 @@ private:
     };
     std::vector<SortEntry> sortEntries_;
     std::vector<int> sortKeys_;
+    std::uint64_t depthFor_ = 0; // the builds the deepest canvas was found after (TemplateBuilder::Builds)
+    std::size_t deepest_ = 0;    // objects from a scene root down to the deepest canvas, itself included
     std::vector<Ref<Component>> sendSpare_; // Send's list of handlers, kept from call to call
     Ref<SceneObject> pressed_;
     glm::vec2 pressPosition_{0.0f};

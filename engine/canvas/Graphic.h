@@ -22,8 +22,8 @@ public:
     // sprite texture), kept with the name it was found for and the drawer that found it: drawing the
     // same name again needs no look-up by name, no path and no file-system call. Only drawers use it.
     struct DrawLookup {
-        std::uint64_t drawer = 0; // the drawer's own number; 0: nothing found yet
-        std::string name;
+        std::uint64_t drawer = 0;          // the drawer's own number; 0: nothing found yet
+        const std::string* name = nullptr; // the name it was found for, as that drawer keeps it
         std::uintptr_t found = 0;
     };
     mutable DrawLookup drawLookup;

@@ -118,10 +118,6 @@ void Image::VisiblePolygon(const Rect& r, std::vector<glm::vec2>& out) const {
     out.push_back(Exit(r, radial.centre, start + direction * sweep));
 }
 
-void Image::OnBuilt() {
-    drawLookup.name.reserve(sprite.size());
-}
-
 void Image::Fields(FieldList<Image>& f) {
     f.Add("color", &Image::color).Add("sprite", &Image::sprite).Add("raycastTarget", &Image::raycastTarget);
     f.Add("type", &Image::type)

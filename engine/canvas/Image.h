@@ -36,8 +36,17 @@ constexpr auto EnumEntries(FillMethod) {
 //   Radial180   a half turn about the middle of an edge: 0 bottom, 1 left, 2 top, 3 right;
 //   Radial360   a whole turn about the centre, starting towards 0 bottom, 1 right, 2 top, 3 left;
 // radial fills turn clockwise unless fillClockwise is off. Simple and Sliced images show the whole rectangle.
+// Marks a designer's text field that names a sprite resource an image is given in play (a tower's
+// picture in the market): the drawer reads such pictures when the level is built, as it reads the
+// images' own, rather than when they are first shown. Loading and saving ignore it.
+struct SpriteField : FieldAttribute {};
+
 class Image : public Graphic {
 public:
+    // The most points VisiblePolygon gives: a radial fill's centre, the two points where it starts and
+    // stops on the edge, and the four corners it may pass.
+    static constexpr std::size_t kMostCorners = 7;
+
     std::string sprite; // sprite resource name; empty draws a plain rectangle
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
@@ -55,10 +64,6 @@ public:
     void VisiblePolygon(const Rect& rect, std::vector<glm::vec2>& out) const;
 
     static void Fields(FieldList<Image>& f);
-
-    // Makes room for what the drawer keeps of it at its first drawing (the sprite's name), which for
-    // a panel first shown in play comes in play.
-    void OnBuilt() override;
 
 private:
     float fillAmount_ = 1;

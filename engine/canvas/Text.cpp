@@ -152,7 +152,6 @@ const TextLayout& Text::Layout() {
 }
 
 void Text::OnBuilt() {
-    drawLookup.name.reserve(font.size());
     key_.text.reserve(text.size());
     key_.font.reserve(font.size());
     layout_.lines.reserve(4);

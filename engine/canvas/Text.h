@@ -88,8 +88,8 @@ public:
 
     static void Fields(FieldList<Text>& f);
 
-    // Makes room for its first layout (a line as long as its text, the key's copies) and for what the
-    // drawer keeps of it (the font's name), which for a panel first shown in play come in play.
+    // Makes room for its first layout (a line as long as its text, the key's copies), which for a panel
+    // first shown in play comes in play.
     void OnBuilt() override;
 
 private:

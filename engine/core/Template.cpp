@@ -281,11 +281,20 @@ void DumpObject(const SceneObject& o, const WriteContext& ctx, json& out) {
 
 } // namespace
 
+namespace {
+std::uint64_t builds = 0;
+}
+
 TemplateBuilder::Result TemplateBuilder::Build(const json& document, std::string_view source) {
+    ++builds;
     Result result;
     Builder builder(std::string(source), 0, result.errors);
     result.roots = builder.BuildDocument(document);
     return result;
+}
+
+std::uint64_t TemplateBuilder::Builds() {
+    return builds;
 }
 
 void TemplateBuilder::SetLayerName(int layer, std::string name) {

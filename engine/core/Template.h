@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ public:
         std::vector<std::string> errors; // "source: path:Type.field: what is wrong"
     };
     static Result Build(const nlohmann::json& document, std::string_view source);
+    // How many documents this process has built. What exists only grows through building (and the few
+    // objects code makes at the same moments), so a service that sizes its lists from what exists
+    // looks again only when this has changed: at a level's or a scene's start, never in play.
+    static std::uint64_t Builds();
 
     // The numbered layers content may name ("Default", "UI", ...).
     static void SetLayerName(int layer, std::string name);

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/core/InstanceCount.h"
 #include "engine/core/VectorMath.h"
 
 namespace engine {
@@ -29,7 +30,7 @@ constexpr auto EnumEntries(CameraClearFlags) {
 //
 // Screen points are pixels with the origin at the lower left, x to the right and y upwards; their z
 // is the distance in front of the camera along its forward (negative behind it).
-class Camera : public Component {
+class Camera : public Component, public InstanceCount<Camera> {
 public:
     // A half line from a point; direction has length 1.
     struct Ray {

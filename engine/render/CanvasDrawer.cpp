@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/CanvasLayout.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Utf8.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/ImageFile.h"
 
@@ -46,13 +48,9 @@ std::uint64_t lastDrawerNumber = 0;
 }
 
 CanvasDrawer::CanvasDrawer(SpriteBatch& batch) : batch_(batch), number_(++lastDrawerNumber), texts_(batch) {
-    // Room for long texts and their effects' copies from the start: a list that first grows in play
-    // (a panel's first showing) allocates in that frame.
-    quads_.reserve(1024);
-    textVertices_.reserve(16384);
-    textPieces_.reserve(256);
-    copies_.reserve(16);
-    polygon_.reserve(64);
+    // Lists whose largest size the code fixes; the others are sized from what is built (EndRoom).
+    copies_.reserve(kMaxCopies);
+    polygon_.reserve(Image::kMostCorners);
 }
 
 CanvasDrawer::~CanvasDrawer() {
@@ -63,6 +61,18 @@ CanvasDrawer::~CanvasDrawer() {
 std::vector<CanvasDrawer::Copy> CanvasDrawer::CopiesFor(const SceneObject& object) {
     std::vector<Copy> copies;
     CopiesFor(object, copies);
+    return copies;
+}
+
+std::size_t CanvasDrawer::MostCopiesFor(const SceneObject& object) {
+    std::size_t copies = 1;
+    for (const auto& c : object.Components()) {
+        const auto* effect = ComponentCast<const TextEffect>(c.get());
+        if (!effect) continue;
+        const std::size_t more = copies * (ComponentCast<const Outline>(effect) ? 5 : 2);
+        if (more > kMaxCopies) break;
+        copies = more;
+    }
     return copies;
 }
 
@@ -88,12 +98,17 @@ void CanvasDrawer::CopiesFor(const SceneObject& object, std::vector<Copy>& copie
     }
 }
 
-unsigned CanvasDrawer::SpriteTexture(const std::string& name) {
+void CanvasDrawer::FollowContentRoot() {
     if (const std::string& root = Resources::ContentRoot().native(); root != contentRoot_) {
         contentRoot_ = root;
         number_ = ++lastDrawerNumber;
         spriteNames_.clear();
+        fontNames_.clear();
     }
+}
+
+unsigned CanvasDrawer::SpriteTexture(const std::string& name) {
+    FollowContentRoot();
     if (auto it = spriteNames_.find(name); it != spriteNames_.end()) return it->second;
     const unsigned found = SpriteTextureByFile(name);
     spriteNames_.emplace(name, found);
@@ -126,42 +141,88 @@ unsigned CanvasDrawer::SpriteTextureByFile(const std::string& name) {
 }
 
 FontAtlas* CanvasDrawer::AtlasFor(const std::string& fontName) {
-    const auto face = FontLibrary::Face(fontName);
-    if (!face) return nullptr;
-    auto& atlas = atlases_[face.get()];
-    if (!atlas) atlas = std::make_unique<FontAtlas>(face);
-    return atlas.get();
+    FollowContentRoot();
+    if (auto it = fontNames_.find(fontName); it != fontNames_.end()) return it->second;
+    FontAtlas* found = nullptr;
+    if (const auto face = FontLibrary::Face(fontName)) {
+        auto& atlas = atlases_[face.get()];
+        if (!atlas) atlas = std::make_unique<FontAtlas>(face);
+        found = atlas.get();
+    }
+    fontNames_.emplace(fontName, found);
+    return found;
 }
 
-template <class Find>
-std::uintptr_t CanvasDrawer::LookUp(const std::string& name, const Graphic& graphic, Find find) {
+template <class Found>
+std::uintptr_t CanvasDrawer::LookUp(const std::string& name, const Graphic& graphic,
+                                    std::map<std::string, Found, std::less<>>& byName,
+                                    Found (CanvasDrawer::*find)(const std::string&)) {
     Graphic::DrawLookup& kept = graphic.drawLookup;
-    if (kept.drawer != number_ || kept.name != name) {
-        kept.found = find();
-        kept.name = name;
-        kept.drawer = number_;
-    }
+    if (kept.drawer == number_ && *kept.name == name) return kept.found;
+    const Found found = (this->*find)(name);
+    kept.drawer = number_;
+    kept.name = &byName.find(name)->first;
+    if constexpr (std::is_pointer_v<Found>)
+        kept.found = reinterpret_cast<std::uintptr_t>(found);
+    else
+        kept.found = static_cast<std::uintptr_t>(found);
     return kept.found;
 }
 
 unsigned CanvasDrawer::SpriteTextureOf(const Image& image) {
-    return static_cast<unsigned>(LookUp(
-        image.sprite, image, [&] { return static_cast<std::uintptr_t>(SpriteTexture(image.sprite)); }));
+    return static_cast<unsigned>(LookUp(image.sprite, image, spriteNames_, &CanvasDrawer::SpriteTexture));
 }
 
 FontAtlas* CanvasDrawer::AtlasOf(const Text& text) {
-    return reinterpret_cast<FontAtlas*>(
-        LookUp(text.font, text, [&] { return reinterpret_cast<std::uintptr_t>(AtlasFor(text.font)); }));
+    return reinterpret_cast<FontAtlas*>(LookUp(text.font, text, fontNames_, &CanvasDrawer::AtlasFor));
 }
 
 void CanvasDrawer::DrawEntry(Canvas& entry) {
-    // Names lead elsewhere under another content folder: every graphic looks its names up again.
-    if (const std::string& root = Resources::ContentRoot().native(); root != contentRoot_) {
-        contentRoot_ = root;
-        number_ = ++lastDrawerNumber;
-        spriteNames_.clear();
-    }
+    FollowContentRoot();
     DrawTree(entry.sceneObject(), true);
+}
+
+void CanvasDrawer::BeginRoom() {
+    FollowContentRoot();
+    room_.texts.clear();
+    room_.quads = room_.vertices = room_.pieces = room_.run = 0;
+}
+
+void CanvasDrawer::Room(const Image& image) {
+    if (!image.sprite.empty()) SpriteTextureOf(image);
+    // Its polygon's triangles, in every copy.
+    room_.run += 3 * (Image::kMostCorners - 2) * MostCopiesFor(image.sceneObject());
+}
+
+void CanvasDrawer::Room(const Text& text) {
+    FontAtlas* atlas = AtlasOf(text);
+    if (!atlas) return;
+    // Its glyphs made now, and room for as many again (a count or a price grows in play), and a caret.
+    DecodeUtf8(text.text, line_);
+    std::size_t glyphs = 0;
+    for (char32_t c : line_) {
+        if (c < 0x20) continue;
+        atlas->Get(atlas->Face().GlyphIndex(c));
+        ++glyphs;
+    }
+    const std::size_t quads = std::max<std::size_t>(2 * glyphs, glyphs + 8) + 1;
+    const std::size_t copies = MostCopiesFor(text.sceneObject());
+    const std::size_t vertices = 6 * quads * copies, pieces = 2 * copies + 1;
+    room_.quads = std::max(room_.quads, quads);
+    room_.vertices = std::max(room_.vertices, vertices);
+    room_.pieces = std::max(room_.pieces, pieces);
+    room_.run += vertices;
+    // Only texts on screen and camera canvases are kept as pictures.
+    const Canvas* root = RootCanvasOf(text.sceneObject());
+    if (root && root->renderMode != RenderMode::WorldSpace) room_.texts.push_back({&text, vertices, pieces});
+}
+
+std::size_t CanvasDrawer::EndRoom() {
+    quads_.reserve(room_.quads);
+    textVertices_.reserve(room_.vertices);
+    textPieces_.reserve(room_.pieces);
+    texts_.MakeRoom(room_.texts);
+    return room_.run;
 }
 
 void CanvasDrawer::DrawTree(SceneObject& object, bool entryRoot) {

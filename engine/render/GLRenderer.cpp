@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <map>
 #include <tuple>
+#include <typeinfo>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -13,8 +15,12 @@
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/CanvasLayout.h"
 #include "engine/canvas/EventSystem.h"
+#include "engine/canvas/Image.h"
+#include "engine/canvas/Text.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CanvasProjection.h"
@@ -154,13 +160,63 @@ std::string GLRenderer::FrameCounts::Describe() const {
 std::unique_ptr<GLRenderer> GLRenderer::Create(std::string& error) {
     std::unique_ptr<GLRenderer> r(new GLRenderer());
     if (!r->Init(error)) return nullptr;
-    // Room for a large level's parts and a crowd's outlines from the start: a list that first grows in
-    // play allocates in that frame.
-    for (auto* parts : {&r->solid_, &r->seeThrough_, &r->outlineParts_}) parts->reserve(8192);
-    for (auto* runs : {&r->solidRuns_, &r->seeThroughRuns_, &r->outlineRuns_}) runs->reserve(512);
-    for (auto* instances : {&r->instances_, &r->outlineInstances_}) instances->reserve(8192);
-    r->outlined_.reserve(1024);
+    // The primitives, which any renderer may show, also one built and kept outside the scenes (a
+    // tower's bullets), which MakeRoom does not see.
+    for (const auto& [name, type] : EnumEntries(PrimitiveType{})) r->Upload(PrimitiveMesh(type));
     return r;
+}
+
+void GLRenderer::MakeRoom() {
+    if (roomFor_ == TemplateBuilder::Builds()) return;
+    roomFor_ = TemplateBuilder::Builds();
+    std::size_t parts = 0, renderers = 0, mostParts = 1, particles = 0;
+    // The fields that name sprites, by class of component.
+    std::unordered_map<const std::type_info*, std::vector<const FieldInfo*>> spriteFields;
+    canvas_->BeginRoom();
+    Engine& engine = Engine::Current();
+    for (const Scene* scene : {&engine.Scenes().ActiveScene(), &engine.Scenes().PersistentScene()})
+        for (const auto& root : scene->Roots())
+            root->ForEachComponentInChildren<Component>(
+                [&](Component& c) {
+                    if (const auto* r = ComponentCast<MeshRenderer>(&c)) {
+                        ++renderers;
+                        if (const auto model = r->GetModel()) {
+                            for (const ModelPart& part : model->parts) Upload(part.mesh);
+                            parts += model->parts.size();
+                            mostParts = std::max(mostParts, model->parts.size());
+                        }
+                    } else if (const auto* image = ComponentCast<Image>(&c)) {
+                        canvas_->Room(*image);
+                    } else if (const auto* text = ComponentCast<Text>(&c)) {
+                        canvas_->Room(*text);
+                    } else if (const auto* effect = ComponentCast<ParticleEffect>(&c)) {
+                        particles += static_cast<std::size_t>(std::max(effect->Capacity(), 0));
+                    }
+                    const std::type_info* type = &typeid(c);
+                    auto [named, fresh] = spriteFields.try_emplace(type);
+                    if (fresh)
+                        if (const ComponentType* t = TypeRegistry::Get().Find(*type))
+                            for (const FieldInfo& f : t->fields->fields)
+                                if (f.FindAttribute<SpriteField>()) named->second.push_back(&f);
+                    if (named->second.empty()) return;
+                    const ComponentType* t = TypeRegistry::Get().Find(*type);
+                    for (const FieldInfo* f : named->second)
+                        if (const json value = f->write(t->fieldsObject(&c), WriteContext{});
+                            value.is_string())
+                            canvas_->RoomForSprite(value.get<std::string>());
+                },
+                true);
+    const std::size_t interfaceVertices = canvas_->EndRoom();
+    // Renderers not in a scene yet (built for later) may have as many parts as the largest model.
+    const std::size_t room =
+        parts + (MeshRenderer::Existing() - std::min(renderers, MeshRenderer::Existing())) * mostParts;
+    for (auto* list : {&solid_, &seeThrough_, &outlineParts_}) list->reserve(room);
+    for (auto* runs : {&solidRuns_, &seeThroughRuns_, &outlineRuns_}) runs->reserve(room);
+    for (auto* instances : {&instances_, &outlineInstances_}) instances->reserve(room);
+    outlined_.reserve(Highlight::Existing());
+    cameras_.reserve(Camera::Existing());
+    for (auto* canvases : {&entries_, &world_, &bound_}) canvases->reserve(Canvas::Existing());
+    batch_.MakeRoom(std::max(interfaceVertices, 6 * particles));
 }
 
 bool GLRenderer::Init(std::string& error) {
@@ -239,6 +295,7 @@ void GLRenderer::DrawFrame(unsigned framebuffer, glm::ivec2 targetSize, const Pi
     stencilMark_ = 0;
     depthClearDue_ = false;
     if (picture.width <= 0 || picture.height <= 0 || !Engine::HasCurrent()) return;
+    MakeRoom();
 
     Target target{targetSize, picture,
                   static_cast<float>(picture.height) / static_cast<float>(std::max(Screen::Height(), 1))};

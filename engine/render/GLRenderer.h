@@ -108,6 +108,11 @@ private:
     GLRenderer() = default;
     bool Init(std::string& error);
     const GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
+    // After something was built (a level's or a scene's start), before it is drawn: uploads the meshes
+    // of every renderer there is, shown or not, makes ready what the interface's graphics need (see
+    // CanvasDrawer::BeginRoom) and sizes the frame's lists for all of it, so that what first shows in
+    // play (a tower bought, a pooled zombie, a panel) is drawn without allocating.
+    void MakeRoom();
     void DrawCamera(Camera& camera, const Target& target);
     void DrawMeshes(const Camera& camera, const glm::mat4& viewProjection);
     void DrawOutlines(const Camera& camera, const glm::mat4& viewProjection, const Target& target);
@@ -134,6 +139,7 @@ private:
     FrameCounts counts_;
     int stencilMark_ = 0;        // the last outline's mark in the stencil this frame
     bool depthClearDue_ = false; // a depth clear asked for and not yet needed
+    std::uint64_t roomFor_ = 0;  // the builds the room was last made after (TemplateBuilder::Builds)
 
     struct Drawn {
         const GpuMesh* gpu;

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/core/InstanceCount.h"
 #include "engine/core/Ref.h"
 #include "engine/core/VectorMath.h"
 
@@ -16,7 +17,7 @@ class MeshRenderer;
 // The renderers are collected when the highlight is enabled and again on Refresh(), shown or not:
 // the backend draws those that are active and enabled, so hiding and showing parts needs no
 // Refresh; adding or removing renderers does.
-class Highlight : public Component {
+class Highlight : public Component, public InstanceCount<Highlight> {
 public:
     bool outline = true;
     Color outlineColor{1, 1, 1, 1};

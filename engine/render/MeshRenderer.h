@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/core/InstanceCount.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Material.h"
 #include "engine/render/Model.h"
@@ -17,7 +18,7 @@ class Highlight;
 // Draws a model at its object's transform: a primitive ("Box", "Sphere", "Cylinder", "Capsule",
 // "Plane", "Quad") or a model resource ("Models/Car", see Model.h), coloured by a shared material.
 // Disabling the component hides it.
-class MeshRenderer : public Component {
+class MeshRenderer : public Component, public InstanceCount<MeshRenderer> {
 public:
     std::string mesh;                         // what to draw; empty draws nothing
     std::shared_ptr<Material> sharedMaterial; // content field "material"; null draws Material::Fallback()

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/core/InstanceCount.h"
 #include "engine/core/VectorMath.h"
 
 namespace engine {
@@ -34,7 +35,7 @@ struct Particle {
 // settings that ask for more (at most maxParticles); it is then reused; a
 // particle that finds it full is not born. An effect on an inactive object does not play or
 // simulate; deactivating it stops it and clears its particles.
-class ParticleEffect : public Component {
+class ParticleEffect : public Component, public InstanceCount<ParticleEffect> {
 public:
     float duration = 5; // seconds of one emission cycle
     bool looping = true;

@@ -18,15 +18,18 @@ template <class T> void RemoveFrom(std::vector<T*>& list, T& item) {
 } // namespace
 
 RenderWorld::RenderWorld() {
-    // Room for a large level's parts and a crowd's effects from the start: a list that first grows in
-    // play allocates in that frame.
-    cameras_.reserve(16);
-    renderers_.reserve(8192);
-    effects_.reserve(4096);
-    highlights_.reserve(4096);
     Engine& engine = Engine::Current();
-    engine.AddStageHook(Engine::Stage::Animation,
-                        [this, &engine] { AdvanceEffects(engine.clock().gameDelta); });
+    engine.AddStageHook(Engine::Stage::Animation, [this, &engine] {
+        MakeRoom();
+        AdvanceEffects(engine.clock().gameDelta);
+    });
+}
+
+void RenderWorld::MakeRoom() {
+    cameras_.reserve(Camera::Existing());
+    renderers_.reserve(MeshRenderer::Existing());
+    effects_.reserve(ParticleEffect::Existing());
+    highlights_.reserve(Highlight::Existing());
 }
 
 RenderWorld& RenderWorld::Current() {

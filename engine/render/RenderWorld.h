@@ -41,6 +41,11 @@ public:
     // Moves every enabled particle effect on by `seconds` of game time (the engine's animation stage
     // does it each frame).
     void AdvanceEffects(float seconds);
+    // Makes the lists room for every camera, renderer, effect and highlight that exists, enabled or
+    // not: they join as they are enabled, and one that first joins in play (a pooled zombie's first
+    // spawn, a bought tower's bullets) must find room. What exists grows only while a level or scene
+    // is built, so in play this only compares sizes. The engine's animation stage calls it every frame.
+    void MakeRoom();
 
     // Joining and leaving, called by the components themselves.
     void Add(Camera& camera);

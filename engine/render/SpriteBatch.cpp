@@ -112,9 +112,13 @@ bool SpriteBatch::Create(std::string& error) {
             spot[(y * kSpot + x) * 4 + 3] = static_cast<std::uint8_t>(a * a * (3 - 2 * a) * 255.0f);
         }
     spot_ = MakeTexture(kSpot, kSpot, spot.data());
-    vertices_.reserve(6 * 1024);
-    stretches_.reserve(64);
     return true;
+}
+
+void SpriteBatch::MakeRoom(std::size_t vertices) {
+    vertices_.reserve(vertices);
+    // A stretch starts at a change of texture or look: at most one a triangle.
+    stretches_.reserve(vertices / 3 + 1);
 }
 
 SpriteBatch::~SpriteBatch() {

@@ -42,6 +42,8 @@ public:
     bool Create(std::string& error);
     ~SpriteBatch();
 
+    // Room for runs of up to this many vertices (what a level's interface or particles may come to).
+    void MakeRoom(std::size_t vertices);
     // Starts a run of triangles seen through `projection` (drawn with the GL state the caller set).
     void Begin(const glm::mat4& projection);
     // One triangle; texture 0 draws plain colour.

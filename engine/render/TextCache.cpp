@@ -37,8 +37,73 @@ void TextCache::BeginFrame(const PixelRect& viewport) {
         ++generation_;
         shelfX_ = shelfY_ = shelfHeight_ = 0;
     }
-    if (frame_ % kForget == 0)
-        std::erase_if(entries_, [&](const auto& e) { return e.second.seen + kForget < frame_; });
+    if (frame_ % kForget != 0) return;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        const auto next = std::next(it);
+        if (it->second.seen + kForget < frame_) spare_.push_back(entries_.extract(it));
+        it = next;
+    }
+}
+
+TextCache::Entry& TextCache::Adopt(const void* owner, std::size_t vertices) {
+    if (spare_.empty()) {
+        Entry& made = entries_[owner];
+        // Room for it when it is forgotten, and for its picture when it is drawn.
+        spare_.reserve(entries_.size());
+        pending_.reserve(entries_.size());
+        return made;
+    }
+    // The smallest that holds the vertices, else the largest.
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < spare_.size(); ++i) {
+        const std::size_t room = spare_[i].mapped().vertices.capacity();
+        const std::size_t bestRoom = spare_[best].mapped().vertices.capacity();
+        if (room >= vertices ? (bestRoom < vertices || room < bestRoom)
+                             : (bestRoom < vertices && room > bestRoom))
+            best = i;
+    }
+    Entries::node_type node = std::move(spare_[best]);
+    if (best + 1 != spare_.size()) spare_[best] = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = owner;
+    Entry& e = node.mapped();
+    e.vertices.clear();
+    e.pieces.clear();
+    e.same = 0;
+    e.seen = 0;
+    e.placedIn = 0;
+    return entries_.insert(std::move(node)).position->second;
+}
+
+void TextCache::MakeRoom(std::vector<Room>& texts) {
+    std::sort(texts.begin(), texts.end(), [](const Room& a, const Room& b) { return a.owner < b.owner; });
+    auto listed = [&](const void* owner) {
+        const auto at = std::lower_bound(texts.begin(), texts.end(), owner,
+                                         [](const Room& r, const void* o) { return r.owner < o; });
+        return at != texts.end() && at->owner == owner;
+    };
+    spare_.reserve(spare_.size() + entries_.size());
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        const auto next = std::next(it);
+        if (!listed(it->first)) spare_.push_back(entries_.extract(it));
+        it = next;
+    }
+    // The largest first, so that each takes the spare that fits it best.
+    std::sort(texts.begin(), texts.end(),
+              [](const Room& a, const Room& b) { return a.vertices > b.vertices; });
+    entries_.reserve(texts.size());
+    for (const Room& t : texts) {
+        auto it = entries_.find(t.owner);
+        Entry& e = it != entries_.end() ? it->second : Adopt(t.owner, t.vertices);
+        if (it == entries_.end()) e.seen = frame_; // not forgotten before its turn to be shown
+        e.vertices.reserve(t.vertices);
+        e.pieces.reserve(t.pieces);
+    }
+    // What no text needs is let go; what every entry may come to be kept in when forgotten is made.
+    spare_.clear();
+    spare_.shrink_to_fit();
+    spare_.reserve(entries_.size());
+    pending_.reserve(entries_.size());
 }
 
 bool TextCache::MakeTexture() {
@@ -98,7 +163,8 @@ bool TextCache::Find(const void* owner, std::span<const BatchVertex> vertices,
                      std::span<const SpriteBatch::Piece> pieces, const glm::mat4& projection,
                      BatchVertex (&quad)[4]) {
     if (vertices.empty() || !Flat(projection) || viewport_.width <= 0 || viewport_.height <= 0) return false;
-    Entry& e = entries_[owner];
+    const auto found = entries_.find(owner);
+    Entry& e = found != entries_.end() ? found->second : Adopt(owner, vertices.size());
     const bool again = e.seen == frame_;
     e.seen = frame_;
     if (e.same > 0 && e.projection == projection && e.viewport == viewport_ &&

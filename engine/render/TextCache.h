@@ -27,11 +27,15 @@ public:
     static constexpr int kSide = 1024;  // the cache texture's side in pixels
     static constexpr int kForget = 120; // frames after which a text not drawn is forgotten
 
+    // What a text may come to need when it is drawn: its owner (as Find takes it) and room for its
+    // triangles' vertices and pieces.
+    struct Room {
+        const void* owner;
+        std::size_t vertices, pieces;
+    };
+
     // Needs a current GL context; draws through `batch`, which must outlive it.
-    explicit TextCache(SpriteBatch& batch) : batch_(batch) {
-        entries_.reserve(512);
-        pending_.reserve(512);
-    }
+    explicit TextCache(SpriteBatch& batch) : batch_(batch) {}
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -47,6 +51,10 @@ public:
     bool Find(const void* owner, std::span<const BatchVertex> vertices,
               std::span<const SpriteBatch::Piece> pieces, const glm::mat4& projection,
               BatchVertex (&quad)[4]);
+    // Makes an entry, with room, for every text that may be drawn from now on (those of a level or
+    // scene just built, shown or not yet), so that a text first drawn in play, or drawn again after
+    // it was forgotten, finds its storage ready. The entries of owners not listed are let go.
+    void MakeRoom(std::vector<Room>& texts);
     // Draws the pictures found this run that are not in the texture yet; before the batch draws the
     // rectangles that show them. Leaves the target, viewport and scissor as it found them.
     void DrawPending();
@@ -67,8 +75,12 @@ private:
         PixelRect target;           // where the picture goes, framebuffer pixels
         int atX = 0, atY = 0;       // the picture's corner in the texture
     };
+    using Entries = std::unordered_map<const void*, Entry>;
     bool MakeTexture();
     bool Place(Entry& e);
+    // The entry of an owner drawn for the first time, or again after it was forgotten: made from the
+    // spare entry whose storage fits its vertices best.
+    Entry& Adopt(const void* owner, std::size_t vertices);
 
     SpriteBatch& batch_;
     unsigned texture_ = 0;                   // read when the texts are shown
@@ -79,7 +91,8 @@ private:
     std::uint64_t generation_ = 1; // grows whenever the texture is emptied
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     PixelRect viewport_;
-    std::unordered_map<const void*, Entry> entries_;
+    Entries entries_;
+    std::vector<Entries::node_type> spare_; // forgotten entries, their storage kept for the next texts
     std::vector<Entry*> pending_;
     long long hits_ = 0;
 };

@@ -20,7 +20,14 @@ engine::Ref<Level> Level::scr;
 
 namespace {
 constexpr const char* kZombieTemplate = "Spawnables/Zombie";
+
+// The zombies a base's waves ask for, all waves together.
+std::size_t ZombiesOf(const ZombieBase& base) {
+    int count = 0;
+    for (int w = 0; w < static_cast<int>(base.waves.size()); ++w) count += base.TotalEnemyCount(w);
+    return static_cast<std::size_t>(std::max(count, 0));
 }
+} // namespace
 
 void Level::Enemy::Fields(engine::FieldList<Enemy>& f) {
     f.Add("type", &Enemy::type).Add("count", &Enemy::count).Add("spawnTime", &Enemy::spawnTime);
@@ -89,6 +96,13 @@ void Level::OnCreate() {
     scr = this;
 }
 
+std::size_t Level::ZombiesAskedFor() const {
+    std::size_t total = 0;
+    for (const ZombieBase* base : sceneObject().GetComponentsInChildren<ZombieBase>())
+        total += ZombiesOf(*base);
+    return total;
+}
+
 void Level::OnStart() {
     zombieBases.clear();
     for (ZombieBase* base : sceneObject().GetComponentsInChildren<ZombieBase>())
@@ -107,10 +121,9 @@ void Level::OnStart() {
     engine::SceneObject& pool = engine::CreateObject("Pool", &transform());
     std::size_t total = 0;
     for (const auto& base : zombieBases) {
-        int ofBase = 0;
-        for (int w = 0; w < static_cast<int>(base->waves.size()); ++w) ofBase += base->TotalEnemyCount(w);
-        base->aliveZombies.reserve(static_cast<std::size_t>(ofBase));
-        total += static_cast<std::size_t>(ofBase);
+        const std::size_t ofBase = ZombiesOf(*base);
+        base->aliveZombies.reserve(ofBase);
+        total += ofBase;
     }
     // The pool is every zombie that can walk here at once: the crowd needs no more places than that
     // (Detour walks all of its places on every step).

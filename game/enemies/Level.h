@@ -66,6 +66,10 @@ public:
     int PoolCount() const { return static_cast<int>(zombiePool.size() - poolNext); }
     // Every zombie the level made for its waves.
     std::size_t PoolSize() const { return zombiePool.size(); }
+    // Every zombie the waves of the level's bases ask for: the pool's size once OnStart has made it,
+    // and known from the wave data before that (a soldier made with its plot sizes its list of zombies
+    // in range by it, whichever of the two starts first).
+    std::size_t ZombiesAskedFor() const;
     const std::vector<engine::Ref<ZombieBase>>& ZombieBases() const { return zombieBases; }
 
     static void Fields(engine::FieldList<Level>& f);

@@ -6,11 +6,40 @@
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/CanvasLayout.h"
 #include "engine/canvas/RectTransform.h"
-#include "engine/core/Time.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "game/player/CameraController.h"
+
+namespace {
+
+// The rectangles of the buttons placed in the current frame, one list per engine.
+class PlacedThisFrame : public engine::Service {
+public:
+    struct Placed {
+        glm::vec2 min, max;
+    };
+    // Room for every button there is, made as each is built (before play), so that a frame with more
+    // plots in view than before allocates nothing.
+    void MakeRoom(std::size_t buttons) { placed_.reserve(buttons); }
+
+    // The engine's list, emptied when its frame has moved on since it was last asked.
+    static std::vector<Placed>& Of(engine::Engine& engine) {
+        PlacedThisFrame& self = engine.GetService<PlacedThisFrame>();
+        if (self.frame_ != engine.clock().frame) {
+            self.placed_.clear();
+            self.frame_ = engine.clock().frame;
+        }
+        return self.placed_;
+    }
+
+private:
+    std::vector<Placed> placed_;
+    long long frame_ = -1;
+};
+
+} // namespace
 
 void FollowOnScreen::Fields(engine::FieldList<FollowOnScreen>& f) {
     f.Add("target", &FollowOnScreen::target)
@@ -19,6 +48,15 @@ void FollowOnScreen::Fields(engine::FieldList<FollowOnScreen>& f) {
         .Add("insetMin", &FollowOnScreen::insetMin)
         .Add("insetMax", &FollowOnScreen::insetMax)
         .Add("viewMargin", &FollowOnScreen::viewMargin);
+}
+
+void FollowOnScreen::OnBuilt() {
+    if (engine::Engine::HasCurrent())
+        engine::Engine::Current().GetService<PlacedThisFrame>().MakeRoom(FollowOnScreen::Existing());
+}
+
+void FollowOnScreen::OnCreate() {
+    OnBuilt();
 }
 
 engine::Camera* FollowOnScreen::GameCamera() {
@@ -73,21 +111,8 @@ void FollowOnScreen::KeepInside(const glm::vec3& targetWorld, glm::vec3& screen)
     // Two plots near the same corner would be pressed onto one spot, the later button hiding the
     // earlier: each one placed this frame steps out of the way of those placed before it, up or down,
     // whichever is the shorter way that stays inside.
-    struct Placed {
-        glm::vec2 min, max;
-    };
-    // Room for more buttons than any level shows at once, made with the first button placed (before
-    // play), so that a frame with more plots in view than before allocates nothing.
-    static std::vector<Placed> placed = [] {
-        std::vector<Placed> v;
-        v.reserve(32);
-        return v;
-    }();
-    static long long placedFrame = -1;
-    if (placedFrame != engine::Time::FrameCount()) {
-        placed.clear();
-        placedFrame = engine::Time::FrameCount();
-    }
+    std::vector<PlacedThisFrame::Placed>& placed = PlacedThisFrame::Of(engine::Engine::Current());
+    using Placed = PlacedThisFrame::Placed;
     auto rectAt = [&](glm::vec2 p) {
         const glm::vec2 min = p - pivot * glm::vec2(own.width, own.height);
         return Placed{min, min + glm::vec2(own.width, own.height)};

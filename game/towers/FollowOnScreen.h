@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/core/InstanceCount.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ class Camera;
 // safe area less the insets (canvas units): a button over a plot near an edge, or under the heads-up
 // display's top row, moves in just far enough to be seen and tapped. A target farther out takes its
 // object off the screen with it.
-class FollowOnScreen : public engine::Component {
+class FollowOnScreen : public engine::Component, public engine::InstanceCount<FollowOnScreen> {
 public:
     engine::Ref<engine::Transform> target; // what to follow; nothing happens without one
     glm::vec3 offset{0.0f};                // world units added to the target's position
@@ -37,6 +38,9 @@ public:
 
     static void Fields(engine::FieldList<FollowOnScreen>& f);
 
+    // The engine's list of the buttons placed in a frame gets its room (before play).
+    void OnBuilt() override;
+    void OnCreate() override;
     void OnLateUpdate() override;
 
 private:

@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/animation/Animator.h"
+#include "engine/canvas/Image.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -44,6 +45,7 @@ ZombieController* ZombieOf(engine::Collider& other) {
 void Soldier::Fields(engine::FieldList<Soldier>& f) {
     f.Add("header", &Soldier::header)
         .Add("icon", &Soldier::icon)
+        .With(engine::SpriteField{})
         .Add("costCurve", &Soldier::costCurve)
         .Add("damageCurve", &Soldier::damageCurve)
         .Add("rangeCurve", &Soldier::rangeCurve)
@@ -62,7 +64,7 @@ void Soldier::OnCreate() {
     if (!tr) tr = &transform();
     // A level's zombies fit without growing the list during play, also all of them at once.
     std::size_t room = 32;
-    if (const Level* level = Level::scr.Get()) room = std::max(room, level->PoolSize());
+    if (const Level* level = Level::scr.Get()) room = std::max(room, level->ZombiesAskedFor());
     nearZombies.reserve(room);
 }
 
