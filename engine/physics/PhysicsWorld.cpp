@@ -23,9 +23,9 @@
 namespace engine {
 namespace {
 
-// What a Bullet object stands for (user index) and how it takes part (user index 2). User index 3
-// holds the number of the step in which the object last moved.
-enum Kind : int { kCollider = 1, kBody = 2 };
+// What a Bullet object stands for (user index: the collider's id for a collider of its own, 0 for a
+// body) and how it takes part (user index 2). User index 3 holds the number of the step in which the
+// object last moved.
 enum Flags : int { kTrigger = 1, kDynamic = 2, kShapeless = 4 };
 // A body's parts beyond this many are not seen by trigger volumes.
 constexpr int kMaxTriggerParts = 60;
@@ -92,14 +92,18 @@ void InertiaOfBounds(const btCollisionShape& shape, float mass, btVector3& inert
                      mass / 12 * (lx * lx + ly * ly));
 }
 
+bool IsCollider(const btCollisionObject* o) {
+    return o->getUserIndex() != 0;
+}
+
 SceneObject& OwnerOf(const btCollisionObject* o) {
-    if (o->getUserIndex() == kCollider) return static_cast<Collider*>(o->getUserPointer())->sceneObject();
+    if (IsCollider(o)) return static_cast<Collider*>(o->getUserPointer())->sceneObject();
     return static_cast<RigidBody*>(o->getUserPointer())->sceneObject();
 }
 
 // The collider a contact or ray hit on a Bullet object belongs to; for a body, its compound child.
 Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
-    if (o->getUserIndex() == kCollider) return static_cast<Collider*>(o->getUserPointer());
+    if (IsCollider(o)) return static_cast<Collider*>(o->getUserPointer());
     const auto& parts = static_cast<RigidBody*>(o->getUserPointer())->Parts();
     if (childIndex >= 0 && childIndex < static_cast<int>(parts.size())) return parts[childIndex];
     return parts.size() == 1 ? parts[0] : nullptr;
@@ -118,8 +122,8 @@ struct PairFilter : btOverlapFilterCallback {
         SceneObject& oa = OwnerOf(a);
         SceneObject& ob = OwnerOf(b);
         if (&oa == &ob) return false;
-        if (a->getUserIndex() == kBody && ob.transform().IsChildOf(oa.transform())) return false;
-        if (b->getUserIndex() == kBody && oa.transform().IsChildOf(ob.transform())) return false;
+        if (!IsCollider(a) && ob.transform().IsChildOf(oa.transform())) return false;
+        if (!IsCollider(b) && oa.transform().IsChildOf(ob.transform())) return false;
         return true;
     }
 };
@@ -490,7 +494,7 @@ struct RayWalk : btBroadphaseRayCallback {
         if (!hits.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         const btCollisionShape* shape = o->getCollisionShape();
-        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE && o->getUserIndex() == kCollider) {
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE && IsCollider(o)) {
             const btTransform& t = o->getWorldTransform();
             const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
             const btVector3 localFrom = t.invXform(from), localTo = t.invXform(to);
@@ -713,7 +717,7 @@ void PhysicsWorld::MakeOwnObject(Collider& c) {
     o->setCollisionFlags(flags);
     o->forceActivationState(DISABLE_DEACTIVATION);
     o->setUserPointer(&c);
-    o->setUserIndex(kCollider);
+    o->setUserIndex(static_cast<int>(c.id_));
     o->setUserIndex2(c.shapeTrigger_ ? kTrigger : 0);
     o->setUserIndex3(stepNumber_ + 1);
     c.object_ = o;
@@ -770,7 +774,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &bullet_->placeholder);
     b.body_ = new btRigidBody(info);
     b.body_->setUserPointer(&b);
-    b.body_->setUserIndex(kBody);
+    b.body_->setUserIndex(0);
     const Placement p = Decompose(b.transform().LocalToWorld());
     const btTransform t(ToBt(p.rotation), ToBt(p.position));
     b.body_->setWorldTransform(t);
@@ -1021,8 +1025,22 @@ void PhysicsWorld::CollectOverlap(const btBroadphasePair& pair) {
     const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const bool firstIsTrigger = o0->getUserIndex2() & kTrigger;
-    Collider* trigger = ColliderOf(firstIsTrigger ? o0 : o1, 0);
+    const btCollisionObject* triggerObject = firstIsTrigger ? o0 : o1;
     const btCollisionObject* other = firstIsTrigger ? o1 : o0;
+    Collider* trigger = ColliderOf(triggerObject, 0);
+    if (IsCollider(other)) {
+        // Two colliders of their own: their ids are on their objects, so neither is looked at.
+        auto idA = static_cast<std::uint32_t>(triggerObject->getUserIndex());
+        auto idB = static_cast<std::uint32_t>(other->getUserIndex());
+        Collider* b = static_cast<Collider*>(other->getUserPointer());
+        Collider* a = trigger;
+        if (idA > idB) {
+            std::swap(a, b);
+            std::swap(idA, idB);
+        }
+        found_.push_back(Pair{(static_cast<std::uint64_t>(idA) << 32) | idB, a, b});
+        return;
+    }
     for (int part = 0; mask; ++part, mask >>= 1) {
         if (!(mask & 1)) continue;
         Collider* a = trigger;
