@@ -391,7 +391,8 @@ public:
             (static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex2() & kShapeless))
             return;
         if (wasFixed || !SameVolume(before, proxy->leaf->volume)) {
-            AddPairs add(*this, proxy);
+            const bool collider = IsCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            AddPairs add(*this, proxy, collider ? &before : nullptr);
             copies_.collideTTpersistentStack(copies_.m_root, proxy->leaf, add);
         }
     }
@@ -408,16 +409,28 @@ private:
         btDbvtNode* copy; // in copies_
     };
 
+    // Adds the pairs of a new or moved leaf with the copies it meets. `known`, for a moved collider of
+    // its own, is its leaf before the move: a trigger volume's leaf that met that one already has its
+    // pair with it, or was refused it by a filter that never changes its mind for two colliders of
+    // their own (their kinds and objects stay), since a leaf that grows or moves always looks for its
+    // pairs and a pair is dropped only once the leaves are apart. Finding it again in the pair cache
+    // (and asking the filter) would be the same; it is still counted, as Bullet counts new pairs
+    // to pace its clean-up.
     struct AddPairs : btDbvt::ICollide {
-        AddPairs(Broadphase& b, btDbvtProxy* moved) : broadphase(b), moved(moved) {}
+        AddPairs(Broadphase& b, btDbvtProxy* moved, const btDbvtVolume* known = nullptr)
+            : broadphase(b), moved(moved), known(known) {}
         void Process(const btDbvtNode* active, const btDbvtNode*) override { Add(active); }
         void Process(const btDbvtNode* active) override { Add(active); }
         void Add(const btDbvtNode* active) {
-            broadphase.m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(active->data), moved);
+            auto* proxy = static_cast<btDbvtProxy*>(active->data);
+            if (!known || !Intersect(active->volume, *known) ||
+                !IsCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
+                broadphase.m_paircache->addOverlappingPair(proxy, moved);
             ++broadphase.m_newpairs;
         }
         Broadphase& broadphase;
         btDbvtProxy* moved;
+        const btDbvtVolume* known;
     };
 
     static bool SameVolume(const btDbvtVolume& a, const btDbvtVolume& b) {
