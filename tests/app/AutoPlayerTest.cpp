@@ -300,9 +300,10 @@ TEST_F(AutoPlay, TheBaseHealthLeftFallsFromLevelToLevelAndEachIsStillWon) {
         int level;
         double leftAtLeast, leftAtMost; // the base's health left against its full health
     } cases[] = {
-        {4, 0.8, 0.99},  // 161 of 165 when the saves were taken
-        {7, 0.65, 0.95}, // 204 of 220
-        {9, 0.35, 0.75}, // 170 of 250
+        {3, 0.9, 0.995}, // 136 of 140 when the saves were taken
+        {6, 0.75, 0.97}, // 171 of 190
+        {7, 0.5, 0.8},   // 139 of 220
+        {9, 0.4, 0.7},   // 154 of 285
     };
     double before = 1.01; // what the level before it left
     for (const Case& c : cases) {
