@@ -5,18 +5,22 @@
 // Detour crowd update of the same agents: once with Detour's high-quality avoidance and every update
 // flag, once with the game's own crowd settings. Only the ratios mean anything on a shared machine.
 //
-//   vantro_stress [--frames F] [--zombies N,N,...] [--seed S] [--allocation-sites K]
+//   vantro_stress [--frames F] [--zombies N,N,...] [--seed S] [--allocation-sites K] [--crowd-after-frames]
 //
 // One line per N: "stress: zombies=N frame_ms=... crowd_hq_ms=... ratio_hq=... crowd_game_ms=...
 // ratio_game=... allocs_per_frame=...", then a detail line with the 99th percentiles and the memory.
 // With --allocation-sites K, also the K call stacks that allocate most often inside the measured frames
 // (the frame times are then not worth reading: every allocation walks its stack).
+// With --crowd-after-frames, also "stress-crowd: ..." lines: the bare crowd with the game's settings
+// stepped once after each of F more game frames (each step timed alone), as the game's own crowd meets
+// the caches inside a frame, against the same bare crowd stepped back to back.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,9 +118,10 @@ std::vector<AgentSnapshot> Snapshot(dtCrowd& crowd) {
 
 // The bare crowd: the same agents on the same mesh, stepped `frames` times; mean and 99th percentile of
 // one update in milliseconds. `highQuality`: Detour's high-quality avoidance and every update flag for
-// every agent; otherwise the game's own avoidance configurations and agent flags.
+// every agent; otherwise the game's own avoidance configurations and agent flags. `between`, when given,
+// runs before each update and is not timed.
 Times BareCrowd(const dtNavMesh& mesh, dtCrowd& gameCrowd, const std::vector<AgentSnapshot>& agents,
-                int frames, bool highQuality) {
+                int frames, bool highQuality, const std::function<void()>& between = {}) {
     dtCrowd* crowd = dtAllocCrowd();
     crowd->init(gameCrowd.getAgentCount(), kCrowdAgentRadius, const_cast<dtNavMesh*>(&mesh));
     for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i) {
@@ -148,6 +153,7 @@ Times BareCrowd(const dtNavMesh& mesh, dtCrowd& gameCrowd, const std::vector<Age
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(frames));
     for (int f = 0; f < frames; ++f) {
+        if (between) between();
         const auto t0 = Clock::now();
         crowd->update(static_cast<float>(kDt), nullptr);
         samples.push_back(Ms(Clock::now() - t0));
@@ -186,6 +192,7 @@ struct Result {
     int zombies = 0;
     int soldiers = 0;
     Times frame, hq, game;
+    Times gameAfterFrames; // the bare game crowd stepped after game frames; measured when asked for
     double allocsPerFrame = 0;
     double bytesPerFrame = 0;
     double libraryAllocsPerFrame = 0; // Bullet's, Detour's and Recast's own
@@ -196,8 +203,10 @@ struct Result {
 
 class Scenario {
 public:
-    Scenario(int zombies, int frames, unsigned long long seed, const fs::path& data, int sites)
-        : zombies_(zombies), frames_(frames), sites_(sites), data_(data) {
+    Scenario(int zombies, int frames, unsigned long long seed, const fs::path& data, int sites,
+             bool crowdAfterFrames)
+        : zombies_(zombies), frames_(frames), sites_(sites), crowdAfterFrames_(crowdAfterFrames),
+          data_(data) {
         engine::Random::Shared().Seed(seed);
         engine::DataDirectory::Set(data);
         // The framework's process-wide state starts as at process start.
@@ -282,6 +291,9 @@ public:
         r.soldiers = soldiers_;
         r.hq = BareCrowd(*surface->NavMesh(), *surface->Crowd(), agents, frames_, true);
         r.game = BareCrowd(*surface->NavMesh(), *surface->Crowd(), agents, frames_, false);
+        if (crowdAfterFrames_)
+            r.gameAfterFrames = BareCrowd(*surface->NavMesh(), *surface->Crowd(), agents, frames_, false,
+                                          [&] { Frame(engine, player); });
         r.ok = true;
         return r;
     }
@@ -377,6 +389,7 @@ private:
     }
 
     int zombies_, frames_, sites_;
+    bool crowdAfterFrames_;
     fs::path data_;
     Level* level_ = nullptr;
     std::vector<ZombieBase*> bases_;
@@ -412,6 +425,7 @@ int main(int argc, char** argv) {
     std::vector<int> counts = {25, 100, 400, 1000};
     unsigned long long seed = 1;
     int sites = 0;
+    bool crowdAfterFrames = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -434,9 +448,11 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "vantro_stress: --allocation-sites needs a whole number above 0\n");
                 return 2;
             }
+        } else if (a == "--crowd-after-frames") {
+            crowdAfterFrames = true;
         } else {
             std::fprintf(stderr, "usage: vantro_stress [--frames F] [--zombies N,N,...] [--seed S] "
-                                 "[--allocation-sites K]\n");
+                                 "[--allocation-sites K] [--crowd-after-frames]\n");
             return 2;
         }
     }
@@ -449,7 +465,7 @@ int main(int argc, char** argv) {
     for (int n : counts) {
         const fs::path data = base / std::to_string(n);
         fs::create_directories(data);
-        Result r = Scenario(n, frames, seed, data, sites).Run();
+        Result r = Scenario(n, frames, seed, data, sites, crowdAfterFrames).Run();
         if (!r.ok) {
             std::printf("stress: zombies=%d failed: %s\n", n, r.why.c_str());
             ++failures;
@@ -464,6 +480,11 @@ int main(int argc, char** argv) {
                     "physics_allocs_per_frame=%.2f peak_rss_mb=%.1f\n",
                     n, r.soldiers, frames, r.frame.p99, r.hq.p99, r.game.p99, r.bytesPerFrame,
                     r.libraryAllocsPerFrame, r.physicsAllocsPerFrame, PeakMegabytes());
+        if (crowdAfterFrames)
+            std::printf("stress-crowd: zombies=%d crowd_game_ms=%.3f crowd_game_after_frames_ms=%.3f "
+                        "after_frames_ratio=%.2f crowd_hq_ms=%.3f after_frames_hq_ratio=%.2f\n",
+                        n, r.game.mean, r.gameAfterFrames.mean, r.gameAfterFrames.mean / r.game.mean,
+                        r.hq.mean, r.gameAfterFrames.mean / r.hq.mean);
         std::fflush(stdout);
     }
     fs::remove_all(base);
