@@ -40,6 +40,10 @@ struct TemplateRef {
 // value is read; nothing keeps it.
 struct ReadContext {
     std::string where; // a root's place: "scenes/boot.json: Canvas/Bar:LoadFillBar"
+    // Or a root's place put together only when a message needs it: appendWhere(whereOf, out) appends
+    // it. A builder reads thousands of fields whose places no message ever names.
+    void (*appendWhere)(const void* whereOf, std::string& out) = nullptr;
+    const void* whereOf = nullptr;
     std::vector<std::string>* errors = nullptr;
     // Asks for a hierarchy path to be resolved once the whole tree exists; null where no scene
     // objects exist (data assets), which makes references an error. Set on the root; members use it.
@@ -80,7 +84,10 @@ private:
     const ReadContext& Root() const { return parent_ ? parent_->Root() : *this; }
     void AppendWhere(std::string& out) const {
         if (!parent_) {
-            out += where;
+            if (appendWhere)
+                appendWhere(whereOf, out);
+            else
+                out += where;
             return;
         }
         parent_->AppendWhere(out);

@@ -25,21 +25,43 @@ struct PendingReference {
     std::function<bool(SceneObject*, std::string&)> assign;
 };
 
+// An object's place in the document being built, from its root: its path is put together only when a
+// message names it.
+struct Place {
+    const Place* parent;
+    const SceneObject* object;
+};
+
+void AppendPath(const Place* place, std::string& out) {
+    if (!place) return;
+    if (place->parent) {
+        AppendPath(place->parent, out);
+        out += '/';
+    }
+    out += place->object->name;
+}
+
+std::string PathOf(const Place* place) {
+    std::string out;
+    AppendPath(place, out);
+    return out;
+}
+
 class Builder {
 public:
     Builder(std::string source, int depth, std::vector<std::string>& errors)
         : source_(std::move(source)), depth_(depth), errors_(errors) {}
 
-    std::unique_ptr<SceneObject> BuildObject(const json& j, const std::string& parentPath) {
+    std::unique_ptr<SceneObject> BuildObject(const json& j, const Place* parentPlace) {
         if (!j.is_object()) {
-            Error(parentPath, "an object must be a JSON object");
+            Error(parentPlace, "an object must be a JSON object");
             return nullptr;
         }
         std::unique_ptr<SceneObject> o;
         std::size_t known = 0; // keys of the object this reads; any other is reported below
         if (auto t = j.find("template"); t != j.end()) {
             ++known;
-            o = BuildNested(*t, parentPath);
+            o = BuildNested(*t, parentPlace);
             if (!o) return nullptr;
         } else {
             o = std::make_unique<SceneObject>("Object");
@@ -49,9 +71,10 @@ public:
             if (n->is_string())
                 o->name = n->get<std::string>();
             else
-                Error(parentPath, "name: expected a text");
+                Error(parentPlace, "name: expected a text");
         }
-        const std::string path = parentPath.empty() ? o->name : parentPath + "/" + o->name;
+        const Place here{parentPlace, o.get()};
+        const Place* path = &here;
         if (auto v = j.find("tag"); v != j.end()) {
             ++known;
             if (v->is_string())
@@ -126,11 +149,31 @@ private:
         return nullptr;
     }
 
-    void Error(const std::string& path, const std::string& message) {
+    void Error(const Place* place, const std::string& message) {
+        const std::string path = PathOf(place);
         errors_.push_back(source_ + ": " + (path.empty() ? std::string() : path + ": ") + message);
     }
 
-    std::unique_ptr<SceneObject> BuildNested(const json& name, const std::string& path) {
+    // A field's context names its root as "source: path:suffix".
+    struct RootWhere {
+        const std::string* source;
+        const Place* place;
+        std::string_view suffix;
+        static void Append(const void* whereOf, std::string& out) {
+            const auto& w = *static_cast<const RootWhere*>(whereOf);
+            out += *w.source;
+            out += ": ";
+            AppendPath(w.place, out);
+            out += ':';
+            out += w.suffix;
+        }
+    };
+    static void NameRoot(ReadContext& ctx, const RootWhere& where) {
+        ctx.appendWhere = &RootWhere::Append;
+        ctx.whereOf = &where;
+    }
+
+    std::unique_ptr<SceneObject> BuildNested(const json& name, const Place* path) {
         if (!name.is_string()) {
             Error(path, "template: expected a resource name");
             return nullptr;
@@ -163,11 +206,11 @@ public:
             if (auto it = doc.find("objects"); it != doc.end()) objects = &*it;
         }
         if (!objects || !objects->is_array()) {
-            Error("", "expected {\"objects\": [...]}");
+            Error(nullptr, "expected {\"objects\": [...]}");
             return roots;
         }
         for (const auto& o : *objects)
-            if (auto built = BuildObject(o, "")) roots.push_back(std::move(built));
+            if (auto built = BuildObject(o, nullptr)) roots.push_back(std::move(built));
         Resolve(roots);
         for (const auto& root : roots) Built(*root);
         return roots;
@@ -179,7 +222,7 @@ private:
         for (const auto& child : o.Children()) Built(*child);
     }
 
-    void ReadLayer(const json& v, SceneObject& o, const std::string& path) {
+    void ReadLayer(const json& v, SceneObject& o, const Place* path) {
         if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32)
             o.layer = v.get<int>();
         else if (v.is_string() && TemplateBuilder::LayerFromName(v.get<std::string>()) >= 0)
@@ -188,9 +231,10 @@ private:
             Error(path, "layer: expected 0..31 or a known layer name");
     }
 
-    void ReadTransform(const json& v, Transform& t, const std::string& path) {
+    void ReadTransform(const json& v, Transform& t, const Place* path) {
         ReadContext ctx;
-        ctx.where = source_ + ": " + path + ":transform";
+        const RootWhere where{&source_, path, "transform"};
+        NameRoot(ctx, where);
         ctx.errors = &errors_;
         if (!v.is_object()) {
             ctx.Error("expected an object");
@@ -216,7 +260,7 @@ private:
         t.SetLocalScale(scale);
     }
 
-    void ReadComponent(const json& v, SceneObject& o, const std::string& path) {
+    void ReadComponent(const json& v, SceneObject& o, const Place* path) {
         if (!v.is_object() || !v.contains("type") || !v["type"].is_string()) {
             Error(path, "a component needs {\"type\": name}");
             return;
@@ -238,7 +282,8 @@ private:
         }
         if (auto f = v.find("fields"); f != v.end()) {
             ReadContext ctx;
-            ctx.where = source_ + ": " + path + ":" + typeName;
+            const RootWhere where{&source_, path, typeName};
+            NameRoot(ctx, where);
             ctx.errors = &errors_;
             ctx.deferReference = [this](const std::string& refPath, const std::string& where,
                                         std::function<bool(SceneObject*, std::string&)> assign) {

@@ -155,10 +155,13 @@ TEST_F(ContentRoot, UnknownComponentAndBrokenJsonAreReportedNotFatal) {
     EXPECT_TRUE(log.Contains("Resource not found: 'Missing'")) << log.Text();
     // A key the builder does not know, beside ones it knows, is named with its object's path.
     Write("resources/C.json", R"({"objects": [{"name": "C", "tag": "T", "colour": 1, "active": true,
-        "children": [{"name": "D", "layer": 3, "transform": {}, "sise": 2, "components": []}]}]})");
+        "children": [{"name": "D", "layer": 3, "transform": {"position": "up"}, "sise": 2,
+                      "components": [{"type": "Spawner", "fields": {"lives": "three"}}]}]}]})");
     EXPECT_NE(engine.Instantiate("C"), nullptr);
     EXPECT_TRUE(log.Contains("[error] C: C: unknown key 'colour'")) << log.Text();
     EXPECT_TRUE(log.Contains("[error] C: C/D: unknown key 'sise'")) << log.Text();
+    EXPECT_TRUE(log.Contains("[error] C: C/D:transform.position: ")) << log.Text();
+    EXPECT_TRUE(log.Contains("[error] C: C/D:Spawner.lives: expected a whole number")) << log.Text();
 }
 
 TEST_F(ContentRoot, ResourceNamesCannotLeaveTheResourcesFolder) {
