@@ -3,7 +3,8 @@
 // built-in player driving the car and coin flights in the air. For each N it measures one frame of
 // game and engine work (no drawing) and, in the same process and on the same navigation mesh, the bare
 // Detour crowd update of the same agents: once with Detour's high-quality avoidance and every update
-// flag, once with the game's own crowd settings. Only the ratios mean anything on a shared machine.
+// flag, once with the game's own crowd settings. The three take turns in blocks of 50 steps, so that the
+// machine's load meets them alike. Only the ratios mean anything on a shared machine.
 //
 //   vantro_stress [--frames F] [--zombies N,N,...] [--seed S] [--allocation-sites K] [--crowd-after-frames]
 //
@@ -13,14 +14,13 @@
 // (the frame times are then not worth reading: every allocation walks its stack).
 // With --crowd-after-frames, also "stress-crowd: ..." lines: the bare crowd with the game's settings
 // stepped once after each of F more game frames (each step timed alone), as the game's own crowd meets
-// the caches inside a frame, against the same bare crowd stepped back to back.
+// the caches inside a frame, against the same bare crowd stepped in its blocks.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +64,7 @@ constexpr int kKillEvery = 30;         // frames between two kills of the scenar
 constexpr int kStrongZombie = 1000000; // health the scenario gives its zombies, so the crowd keeps its size
 constexpr int kSettleFrames = 120;     // after the crowd is complete, before the measured frames
 constexpr int kMaxWarmupFrames = 4000;
+constexpr int kBlockFrames = 50;       // measured frames of one turn of the game and of each bare crowd
 // The game's crowd is made for agents up to this radius (NavigationSurface).
 constexpr float kCrowdAgentRadius = 0.5f;
 
@@ -116,51 +117,56 @@ std::vector<AgentSnapshot> Snapshot(dtCrowd& crowd) {
     return out;
 }
 
-// The bare crowd: the same agents on the same mesh, stepped `frames` times; mean and 99th percentile of
-// one update in milliseconds. `highQuality`: Detour's high-quality avoidance and every update flag for
-// every agent; otherwise the game's own avoidance configurations and agent flags. `between`, when given,
-// runs before each update and is not timed.
-Times BareCrowd(const dtNavMesh& mesh, dtCrowd& gameCrowd, const std::vector<AgentSnapshot>& agents,
-                int frames, bool highQuality, const std::function<void()>& between = {}) {
-    dtCrowd* crowd = dtAllocCrowd();
-    crowd->init(gameCrowd.getAgentCount(), kCrowdAgentRadius, const_cast<dtNavMesh*>(&mesh));
-    for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i) {
-        dtObstacleAvoidanceParams p = *gameCrowd.getObstacleAvoidanceParams(i);
-        if (highQuality) {
-            p = *crowd->getObstacleAvoidanceParams(0);
-            p.velBias = 0.5f;
-            p.adaptiveDivs = 7;
-            p.adaptiveRings = 2;
-            p.adaptiveDepth = 5;
+// A bare crowd: the same agents on the same mesh as the game's crowd at the snapshot, stepped on its own.
+// `highQuality`: Detour's high-quality avoidance and every update flag for every agent; otherwise the
+// game's own avoidance configurations and agent flags.
+class BareCrowd {
+public:
+    BareCrowd(const dtNavMesh& mesh, const dtCrowd& gameCrowd, const std::vector<AgentSnapshot>& agents,
+              bool highQuality)
+        : crowd_(dtAllocCrowd()) {
+        crowd_->init(gameCrowd.getAgentCount(), kCrowdAgentRadius, const_cast<dtNavMesh*>(&mesh));
+        for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i) {
+            dtObstacleAvoidanceParams p = *gameCrowd.getObstacleAvoidanceParams(i);
+            if (highQuality) {
+                p = *crowd_->getObstacleAvoidanceParams(0);
+                p.velBias = 0.5f;
+                p.adaptiveDivs = 7;
+                p.adaptiveRings = 2;
+                p.adaptiveDepth = 5;
+            }
+            crowd_->setObstacleAvoidanceParams(i, &p);
         }
-        crowd->setObstacleAvoidanceParams(i, &p);
-    }
-    for (const AgentSnapshot& s : agents) {
-        dtCrowdAgentParams params = s.params;
-        if (highQuality) {
-            params.obstacleAvoidanceType = 0;
-            params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
-                                 DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+        for (const AgentSnapshot& s : agents) {
+            dtCrowdAgentParams params = s.params;
+            if (highQuality) {
+                params.obstacleAvoidanceType = 0;
+                params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                     DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+            }
+            const int index = crowd_->addAgent(s.pos, &params);
+            if (index < 0) continue;
+            dtVcopy(crowd_->getEditableAgent(index)->vel, s.vel);
+            if (s.targetState == DT_CROWDAGENT_TARGET_VELOCITY)
+                crowd_->requestMoveVelocity(index, s.targetPos);
+            else if (s.targetRef)
+                crowd_->requestMoveTarget(index, s.targetRef, s.targetPos);
         }
-        const int index = crowd->addAgent(s.pos, &params);
-        if (index < 0) continue;
-        dtVcopy(crowd->getEditableAgent(index)->vel, s.vel);
-        if (s.targetState == DT_CROWDAGENT_TARGET_VELOCITY)
-            crowd->requestMoveVelocity(index, s.targetPos);
-        else if (s.targetRef)
-            crowd->requestMoveTarget(index, s.targetRef, s.targetPos);
     }
-    std::vector<double> samples;
-    samples.reserve(static_cast<std::size_t>(frames));
-    for (int f = 0; f < frames; ++f) {
-        if (between) between();
+    ~BareCrowd() { dtFreeCrowd(crowd_); }
+    BareCrowd(const BareCrowd&) = delete;
+    BareCrowd& operator=(const BareCrowd&) = delete;
+
+    // One update of a frame's length; its time in milliseconds.
+    double Step() {
         const auto t0 = Clock::now();
-        crowd->update(static_cast<float>(kDt), nullptr);
-        samples.push_back(Ms(Clock::now() - t0));
+        crowd_->update(static_cast<float>(kDt), nullptr);
+        return Ms(Clock::now() - t0);
     }
-    dtFreeCrowd(crowd);
-    return Summarise(std::move(samples));
-}
+
+private:
+    dtCrowd* crowd_;
+};
 
 // Wall cells of the level's map that touch a road cell, in the map's order: places for more tower plots.
 std::vector<engine::SceneObject*> WallsBesideRoads(engine::SceneObject& map) {
@@ -255,45 +261,62 @@ public:
         }
         const auto agents = Snapshot(*surface->Crowd());
 
-        std::vector<double> samples;
-        samples.reserve(static_cast<std::size_t>(frames_));
-        const std::uint64_t allocations = bench::AllocationCount();
-        const std::uint64_t bytes = bench::AllocatedBytes();
-        const std::uint64_t libraryAllocations = bench::LibraryAllocationCount();
-        const std::uint64_t physicsAllocations = bench::PhysicsAllocationCount();
-        std::uint64_t harness = 0, harnessBytes = 0; // what the scenario's own steering allocates
-        std::uint64_t harnessLibrary = 0, harnessPhysics = 0;
-        for (int f = 0; f < frames_; ++f) {
-            const std::uint64_t a0 = bench::AllocationCount(), b0 = bench::AllocatedBytes();
-            const std::uint64_t l0 = bench::LibraryAllocationCount(), p0 = bench::PhysicsAllocationCount();
+        // The game's frames and the two bare crowds take turns in blocks, so that a change in the
+        // machine's load meets all three alike. Each block starts with one step that is not timed: the
+        // step that finds its data pushed out of the caches by the other two.
+        BareCrowd hq(*surface->NavMesh(), *surface->Crowd(), agents, true);
+        BareCrowd bare(*surface->NavMesh(), *surface->Crowd(), agents, false);
+        std::vector<double> frameSamples, hqSamples, gameSamples;
+        for (auto* s : {&frameSamples, &hqSamples, &gameSamples}) s->reserve(static_cast<std::size_t>(frames_));
+        std::uint64_t allocations = 0, bytes = 0, libraryAllocations = 0, physicsAllocations = 0;
+        int gameFrames = 0;
+        auto gameFrame = [&]() {
             Steer();
             player.BeforeFrame(engine.clock().realTime + kDt);
-            harness += bench::AllocationCount() - a0;
-            harnessBytes += bench::AllocatedBytes() - b0;
-            harnessLibrary += bench::LibraryAllocationCount() - l0;
-            harnessPhysics += bench::PhysicsAllocationCount() - p0;
+            const std::uint64_t a0 = bench::AllocationCount(), b0 = bench::AllocatedBytes();
+            const std::uint64_t l0 = bench::LibraryAllocationCount(), p0 = bench::PhysicsAllocationCount();
             if (sites_) bench::RecordSites(true);
             const auto t0 = Clock::now();
             engine.RunFrame(kDt);
-            samples.push_back(Ms(Clock::now() - t0));
+            const double ms = Ms(Clock::now() - t0);
             if (sites_) bench::RecordSites(false);
+            allocations += bench::AllocationCount() - a0;
+            bytes += bench::AllocatedBytes() - b0;
+            libraryAllocations += bench::LibraryAllocationCount() - l0;
+            physicsAllocations += bench::PhysicsAllocationCount() - p0;
+            ++gameFrames;
+            return ms;
+        };
+        for (int done = 0; done < frames_; done += kBlockFrames) {
+            const int n = std::min(kBlockFrames, frames_ - done);
+            gameFrame();
+            for (int f = 0; f < n; ++f) frameSamples.push_back(gameFrame());
+            hq.Step();
+            for (int f = 0; f < n; ++f) hqSamples.push_back(hq.Step());
+            bare.Step();
+            for (int f = 0; f < n; ++f) gameSamples.push_back(bare.Step());
         }
-        if (sites_) bench::PrintSites(stdout, sites_, frames_);
-        r.allocsPerFrame = static_cast<double>(bench::AllocationCount() - allocations - harness) / frames_;
-        r.bytesPerFrame = static_cast<double>(bench::AllocatedBytes() - bytes - harnessBytes) / frames_;
-        r.libraryAllocsPerFrame =
-            static_cast<double>(bench::LibraryAllocationCount() - libraryAllocations - harnessLibrary) /
-            frames_;
-        r.physicsAllocsPerFrame =
-            static_cast<double>(bench::PhysicsAllocationCount() - physicsAllocations - harnessPhysics) /
-            frames_;
-        r.frame = Summarise(std::move(samples));
+        if (sites_) bench::PrintSites(stdout, sites_, gameFrames);
+        r.allocsPerFrame = static_cast<double>(allocations) / gameFrames;
+        r.bytesPerFrame = static_cast<double>(bytes) / gameFrames;
+        r.libraryAllocsPerFrame = static_cast<double>(libraryAllocations) / gameFrames;
+        r.physicsAllocsPerFrame = static_cast<double>(physicsAllocations) / gameFrames;
+        r.frame = Summarise(std::move(frameSamples));
+        r.hq = Summarise(std::move(hqSamples));
+        r.game = Summarise(std::move(gameSamples));
         r.soldiers = soldiers_;
-        r.hq = BareCrowd(*surface->NavMesh(), *surface->Crowd(), agents, frames_, true);
-        r.game = BareCrowd(*surface->NavMesh(), *surface->Crowd(), agents, frames_, false);
-        if (crowdAfterFrames_)
-            r.gameAfterFrames = BareCrowd(*surface->NavMesh(), *surface->Crowd(), agents, frames_, false,
-                                          [&] { Frame(engine, player); });
+        if (crowdAfterFrames_) {
+            // A bare crowd with the game's settings of its own, from the same snapshot, stepped once
+            // after each game frame.
+            BareCrowd after(*surface->NavMesh(), *surface->Crowd(), agents, false);
+            std::vector<double> samples;
+            samples.reserve(static_cast<std::size_t>(frames_));
+            for (int f = 0; f < frames_; ++f) {
+                Frame(engine, player);
+                samples.push_back(after.Step());
+            }
+            r.gameAfterFrames = Summarise(std::move(samples));
+        }
         r.ok = true;
         return r;
     }
