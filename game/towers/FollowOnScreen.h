@@ -13,7 +13,7 @@ class Camera;
 
 // Keeps an interface object of a screen-space canvas over a point of the world: every frame, after the
 // cameras have moved, it goes to where the game camera shows `target`'s position plus `offset`. The tower
-// plots' market buttons ride above their plots this way.
+// plots' market buttons ride on their plots this way.
 //
 // With `keepInside`, while `target` itself is in view (on the screen, or at most `viewMargin` canvas
 // units beyond its edge, where a sliver of a plot still shows) the object's rectangle is kept inside the

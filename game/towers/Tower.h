@@ -29,7 +29,7 @@ public:
     };
 
     SoldierType soldierType = SoldierType::Soldier1;
-    engine::Ref<engine::Image> marketButton;   // drawn above the plot; hidden while the market is open for it
+    engine::Ref<engine::Image> marketButton;   // drawn on the plot; hidden while the market is open for it
     engine::Ref<engine::SceneObject> view;     // the look of the unbought plot
     engine::Ref<engine::SceneObject> tower;    // the built tower
     engine::Ref<engine::Transform> towerPoint; // where the soldier stands

@@ -290,15 +290,17 @@ TEST_F(NewPlayer, AReturningPlayersMenuHasNoPlotButtonAndATapWhereItIsInPlayBuys
     save();
     const std::string plot = "Level 3/Map/Tower 3 5";
 
-    // In the menu the plot's button is not shown; where the game camera puts it in play (the button
-    // floats 3.2 units above its plot), a tap and a tap on the market's buy button do nothing.
+    // In the menu the plot's button is not shown; where the game camera puts it in play (on the point
+    // of the plot that it follows), a tap and a tap on the market's buy button do nothing.
     auto dump = DumpAfter("", 1.2);
     ASSERT_TRUE(ActiveInHierarchy(dump, plot));
     EXPECT_FALSE(ActiveInHierarchy(dump, plot + "/Market"));
     const DumpedCamera camera(dump, "Game Camera Rig/Game Camera");
     ASSERT_TRUE(camera.Found());
-    const glm::vec3 at =
-        camera.ToScreen(Vec3((*DumpedObject(dump, plot))["position"]) + glm::vec3(0, 3.2f, 0));
+    const auto* button = DumpedObject(dump, plot + "/Market/Button");
+    ASSERT_TRUE(button && ComponentOf(*button, "FollowOnScreen"));
+    const glm::vec3 at = camera.ToScreen(Vec3((*DumpedObject(dump, plot))["position"]) +
+                                         Vec3((*ComponentOf(*button, "FollowOnScreen"))["fields"]["offset"]));
     const std::string tap =
         std::to_string(static_cast<int>(at.x)) + " " + std::to_string(static_cast<int>(at.y));
     struct Case {
@@ -317,6 +319,53 @@ TEST_F(NewPlayer, AReturningPlayersMenuHasNoPlotButtonAndATapWhereItIsInPlayBuys
             EXPECT_NE(log.find("coins=4900"), std::string::npos) << "the rifleman costs 100\n" << log;
         EXPECT_EQ(ActiveInHierarchy(dump, "Canvas/Menu"), !c.opens);
     }
+}
+
+TEST_F(NewPlayer, TheTowerStepPointsAtThePlotsButtonWhichLeavesTheBoughtSoldierInSight) {
+    // The third level teaches buying a tower: its pointer stands on the plot, so the plot's button sits
+    // on the plot under the pointer's tip, and not above it, where it would hide the soldier once bought.
+    StandardAssets::SaveData saved;
+    saved.level = 2;
+    saved.coins = 500;
+    saved.tutorial1Learned = saved.tutorial2Learned = true;
+    const auto bytes = saved.ToBytes();
+    std::ofstream(dir / "data/save.data", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::string plot = "Level 3/Map/Tower 3 5";
+    const auto rectOf = [](const nlohmann::json& dump, const std::string& path) {
+        Box2 b;
+        if (const auto r = LayoutRect(dump, path)) {
+            b.Add({r->x, r->y, 0});
+            b.Add({r->x + r->width, r->y + r->height, 0});
+        }
+        return b;
+    };
+    auto dump = DumpAfter("1.5 tap Canvas/Menu/pan_safeArea/Start Button\n", 2.5);
+    ASSERT_TRUE(ActiveInHierarchy(dump, "Canvas/HUD/In Play/Tower Hint"));
+    const Box2 arrow = rectOf(dump, "Canvas/HUD/In Play/Tower Hint/Arrow");
+    const Box2 button = rectOf(dump, plot + "/Market/Button");
+    ASSERT_LT(button.x0, button.x1);
+    // The arrow points down: its tip, the middle of its lower edge, is on the button or just above it.
+    const float tipX = (arrow.x0 + arrow.x1) / 2;
+    EXPECT_GT(tipX, button.x0);
+    EXPECT_LT(tipX, button.x1);
+    EXPECT_GT(arrow.y0, button.y0);
+    EXPECT_LT(arrow.y0, button.y1 + 20) << "the pointer's tip is far above the plot's button";
+
+    dump = DumpAfter("1.5 tap Canvas/Menu/pan_safeArea/Start Button\n2.5 tap " + plot +
+                         "/Market/Button\n3.0 tap Canvas/Tower Market/Dialog/Window/Buy Button\n"
+                         "3.4 tap Canvas/Tower Market/Dialog/Window/Close Button\n",
+                     4);
+    ASSERT_TRUE(ActiveInHierarchy(dump, plot + "/Tower"));
+    ASSERT_TRUE(ActiveInHierarchy(dump, plot + "/Market/Button"));
+    const DumpedCamera camera(dump, "Game Camera Rig/Game Camera");
+    ASSERT_TRUE(camera.Found());
+    // The rifleman: about 0.6 wide and 1.65 tall, standing on the tower's top.
+    const auto* soldier = DumpedObject(dump, plot + "/Soldier Point/Soldier1");
+    ASSERT_TRUE(soldier);
+    const Box2 body =
+        ScreenBox(camera, Vec3((*soldier)["position"]) + glm::vec3(0, 0.82f, 0), {0.62f, 1.65f, 0.62f});
+    EXPECT_FALSE(body.Overlaps(rectOf(dump, plot + "/Market/Button"))) << "the button hides the soldier";
 }
 
 TEST_F(NewPlayer, APlayerWhoOnlyStartsTheLevelLosesEveryShippedLevel) {

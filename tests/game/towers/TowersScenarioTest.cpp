@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/canvas/EventSystem.h"
+#include "engine/canvas/Image.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Input.h"
@@ -173,10 +174,13 @@ TEST_F(TowerPlay, ATowerBoughtWithTapsKillsZombiesForCoinsAndTheMenuSellsAHealth
     GridMovement& swipes = *Player::scr->gridMovement;
     EXPECT_TRUE(swipes.swipeCheck);
 
-    // The market button rides above the plot, where the game camera shows it.
-    glm::vec3 above;
-    ASSERT_TRUE(FollowOnScreen::ToScreen(plot.transform().Position() + glm::vec3(0, 3.2f, 0), above));
-    EXPECT_LT(glm::distance(glm::vec2(Where(kMarketButton)), glm::vec2(above)), 1.0f);
+    // The market button rides on the plot, where the game camera shows the point it follows.
+    ASSERT_TRUE(plot.marketButton);
+    const auto* follow = plot.marketButton->sceneObject().GetComponent<FollowOnScreen>();
+    ASSERT_TRUE(follow);
+    glm::vec3 on;
+    ASSERT_TRUE(FollowOnScreen::ToScreen(plot.transform().Position() + follow->offset, on));
+    EXPECT_LT(glm::distance(glm::vec2(Where(kMarketButton)), glm::vec2(on)), 1.0f);
 
     Tap(kMarketButton);
     EXPECT_TRUE(TowerMarket::scr->showing);
