@@ -63,9 +63,38 @@ void Tally(std::size_t size) {
     inside = false;
 }
 
+std::atomic<bool> driverCounting{false};
+std::atomic<std::uint64_t> driverAllocations{0}, driverBytes{0};
+thread_local bool lookingAtDriver = false;
+
+bool DriverLibrary(const char* file) {
+    for (const char* name : {"libGL", "libEGL", "libglapi", "libgallium", "_dri.so", "libLLVM", "libvulkan"})
+        if (std::strstr(file, name)) return true;
+    return false;
+}
+
+// Whether a GL driver library is on the calling thread's stack.
+bool InDriver() {
+    if (lookingAtDriver) return false;
+    lookingAtDriver = true;
+    void* frames[48];
+    const int depth = backtrace(frames, 48);
+    bool found = false;
+    for (int i = 0; i < depth && !found; ++i) {
+        Dl_info info;
+        found = dladdr(frames[i], &info) && info.dli_fname && DriverLibrary(info.dli_fname);
+    }
+    lookingAtDriver = false;
+    return found;
+}
+
 void* Allocate(std::size_t size, std::size_t alignment) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     bytes.fetch_add(size, std::memory_order_relaxed);
+    if (driverCounting.load(std::memory_order_relaxed) && InDriver()) {
+        driverAllocations.fetch_add(1, std::memory_order_relaxed);
+        driverBytes.fetch_add(size, std::memory_order_relaxed);
+    }
     if (recording.load(std::memory_order_relaxed)) Tally(size);
     if (size == 0) size = 1;
     void* p = alignment > alignof(std::max_align_t)
@@ -122,6 +151,19 @@ std::uint64_t NavigationAllocationCount() {
 
 std::uint64_t AllocationCount() {
     return allocations.load(std::memory_order_relaxed);
+}
+void CountDriverAllocations(bool on) {
+    if (on) {
+        void* warm[2];
+        backtrace(warm, 2); // loads the unwinder now, not inside the first look
+    }
+    driverCounting.store(on, std::memory_order_relaxed);
+}
+std::uint64_t DriverAllocationCount() {
+    return driverAllocations.load(std::memory_order_relaxed);
+}
+std::uint64_t DriverAllocatedBytes() {
+    return driverBytes.load(std::memory_order_relaxed);
 }
 std::uint64_t AllocatedBytes() {
     return bytes.load(std::memory_order_relaxed);

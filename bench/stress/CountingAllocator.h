@@ -12,8 +12,18 @@ namespace bench {
 
 // Allocations (calls of any operator new) since the process started.
 std::uint64_t AllocationCount();
+
 // Bytes asked for by those allocations.
 std::uint64_t AllocatedBytes();
+
+// Mesa's software renderer compiles its shaders with LLVM, which is C++: the first drawing of a new
+// state (a texture kind, a blending) allocates inside the driver, on the program's thread or on the
+// driver's own. While on, every allocation is looked at (its call stack, which is slow) and those with
+// a GL driver library on their stack (libGL, libGLX, libEGL, libglapi, the gallium or DRI driver,
+// libLLVM) are counted apart. Off by default; meant for the few allocations of counted frames.
+void CountDriverAllocations(bool on);
+std::uint64_t DriverAllocationCount();
+std::uint64_t DriverAllocatedBytes(); // the bytes they asked for
 
 // Bullet (physics) and Detour and Recast (navigation) allocate through hooks of their own on malloc,
 // which operator new does not see. From this call on they go through a counter as well (and still to

@@ -141,14 +141,23 @@ void EventSystem::MakeRoom() {
         Engine& engine = Engine::Current();
         for (const Scene* scene : {&engine.Scenes().ActiveScene(), &engine.Scenes().PersistentScene()})
             for (const auto& root : scene->Roots())
-                root->ForEachComponentInChildren<Canvas>(
-                    [this](Canvas& c) {
-                        std::size_t depth = 0;
-                        for (const SceneObject* o = &c.sceneObject(); o; o = o->Parent()) ++depth;
-                        deepest_ = std::max(deepest_, depth);
+                root->ForEachComponentInChildren<Component>(
+                    [this](Component& c) {
+                        if (ComponentCast<Canvas>(&c)) {
+                            std::size_t depth = 0;
+                            for (const SceneObject* o = &c.sceneObject(); o; o = o->Parent()) ++depth;
+                            deepest_ = std::max(deepest_, depth);
+                        } else if (ComponentCast<PointerHandler>(&c)) {
+                            // Send lists an object's handlers: room for the most one object has.
+                            std::size_t handlers = 0;
+                            for (const auto& other : c.sceneObject().Components())
+                                handlers += ComponentCast<PointerHandler>(other.get()) != nullptr;
+                            mostHandlers_ = std::max(mostHandlers_, handlers);
+                        }
                     },
                     true);
     }
+    sendSpare_.reserve(mostHandlers_);
     const std::size_t canvases = Canvas::Existing();
     canvases_.reserve(canvases);
     sorted_.reserve(canvases);

@@ -115,6 +115,7 @@ private:
     std::uint64_t depthFor_ = 0; // the builds the deepest canvas was found after (TemplateBuilder::Builds)
     std::size_t deepest_ = 0;    // objects from a scene root down to the deepest canvas, itself included
     std::vector<Ref<Component>> sendSpare_; // Send's list of handlers, kept from call to call
+    std::size_t mostHandlers_ = 0;          // the most pointer handlers one built object has
     Ref<SceneObject> pressed_;
     glm::vec2 pressPosition_{0.0f};
     Ref<Component> focused_;

@@ -152,10 +152,23 @@ const TextLayout& Text::Layout() {
 }
 
 void Text::OnBuilt() {
-    key_.text.reserve(text.size());
     key_.font.reserve(font.size());
     layout_.lines.reserve(4);
-    if (layout_.lines.empty()) layout_.lines.emplace_back().text.reserve(text.size());
+    MakeRoomForText(RoomFor(text.size()));
+}
+
+void Text::MakeRoomForText(std::size_t length) {
+    text.reserve(length);
+    key_.text.reserve(length);
+    if (layout_.lines.empty()) layout_.lines.emplace_back();
+    layout_.lines.front().text.reserve(length);
+    lengthToCome_ = std::max(lengthToCome_, length);
+}
+
+void Text::MakeRoomForStyle(std::size_t fontName, std::size_t copies) {
+    font.reserve(fontName);
+    key_.font.reserve(fontName);
+    copiesToCome_ = std::max(copiesToCome_, copies);
 }
 
 int Text::FontSizeUsedForBestFit() {

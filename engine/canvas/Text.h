@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -88,9 +89,22 @@ public:
 
     static void Fields(FieldList<Text>& f);
 
-    // Makes room for its first layout (a line as long as its text, the key's copies), which for a panel
-    // first shown in play comes in play.
+    // Makes room for its first layout and for what it may be set to say in play (RoomFor its text, in
+    // the text itself, the layout's line and the key's copy), which for a panel first shown in play
+    // comes in play.
     void OnBuilt() override;
+    // The characters a text of `length` is given room for: a count, a price or a caption filled in play
+    // grows (twice as long, or 8 more).
+    static std::size_t RoomFor(std::size_t length) { return std::max(2 * length, length + 8); }
+    // Room for a text of `length` characters set later (a caption its component fills when shown); the
+    // drawer makes its room for as many glyphs.
+    void MakeRoomForText(std::size_t length);
+    std::size_t LengthToCome() const { return lengthToCome_; }
+    // Room for a style given to it later, when it is first shown (in play): the font name it sets and
+    // the copies its effects will make (a shadow and an outline: 10). The drawer makes its room for
+    // the copies ahead as well.
+    void MakeRoomForStyle(std::size_t fontName, std::size_t copies);
+    std::size_t CopiesToCome() const { return copiesToCome_; }
 
 private:
     struct Key {
@@ -102,6 +116,7 @@ private:
         bool operator==(const Key&) const = default;
     };
     Key key_;
+    std::size_t copiesToCome_ = 1, lengthToCome_ = 0;
     bool laidOut_ = false;
     TextLayout layout_;
 };

@@ -197,7 +197,7 @@ void CanvasDrawer::Room(const Image& image) {
 void CanvasDrawer::Room(const Text& text) {
     FontAtlas* atlas = AtlasOf(text);
     if (!atlas) return;
-    // Its glyphs made now, and room for as many again (a count or a price grows in play), and a caret.
+    // Its glyphs made now, room for what it may come to say (Text::RoomFor), and a caret.
     DecodeUtf8(text.text, line_);
     std::size_t glyphs = 0;
     for (char32_t c : line_) {
@@ -205,8 +205,8 @@ void CanvasDrawer::Room(const Text& text) {
         atlas->Get(atlas->Face().GlyphIndex(c));
         ++glyphs;
     }
-    const std::size_t quads = std::max<std::size_t>(2 * glyphs, glyphs + 8) + 1;
-    const std::size_t copies = MostCopiesFor(text.sceneObject());
+    const std::size_t quads = std::max(Text::RoomFor(glyphs), text.LengthToCome()) + 1;
+    const std::size_t copies = std::max(MostCopiesFor(text.sceneObject()), text.CopiesToCome());
     const std::size_t vertices = 6 * quads * copies, pieces = 2 * copies + 1;
     room_.quads = std::max(room_.quads, quads);
     room_.vertices = std::max(room_.vertices, vertices);

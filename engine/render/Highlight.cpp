@@ -74,8 +74,14 @@ void Highlight::OnBuilt() {
     // highlights; nothing is linked yet).
     sceneObject().GetComponentsInChildren(found_, true);
     renderers_.reserve(found_.size());
-    for (MeshRenderer* r : found_)
-        if (r->highlights_.capacity() == 0) r->highlights_.reserve(1);
+    for (MeshRenderer* r : found_) {
+        // It may come to sit under every highlight on its way up (its own and its model's, a car's and
+        // its damage part's).
+        std::size_t above = 0;
+        for (const SceneObject* o = &r->sceneObject(); o; o = o->Parent())
+            for (const auto& c : o->Components()) above += ComponentCast<const Highlight>(c.get()) != nullptr;
+        if (r->highlights_.capacity() < above) r->highlights_.reserve(above);
+    }
     found_.clear();
 }
 

@@ -40,7 +40,10 @@ void TextCache::BeginFrame(const PixelRect& viewport) {
     if (frame_ % kForget != 0) return;
     for (auto it = entries_.begin(); it != entries_.end();) {
         const auto next = std::next(it);
-        if (it->second.seen + kForget < frame_) spare_.push_back(entries_.extract(it));
+        // A text made ready when its level or scene was built keeps its entry and storage while
+        // hidden (a panel shown again, or first, later in play); another gives its storage back.
+        if (!it->second.madeReady && it->second.seen + kForget < frame_)
+            spare_.push_back(entries_.extract(it));
         it = next;
     }
 }
@@ -72,6 +75,7 @@ TextCache::Entry& TextCache::Adopt(const void* owner, std::size_t vertices) {
     e.same = 0;
     e.seen = 0;
     e.placedIn = 0;
+    e.madeReady = false;
     return entries_.insert(std::move(node)).position->second;
 }
 
@@ -95,7 +99,7 @@ void TextCache::MakeRoom(std::vector<Room>& texts) {
     for (const Room& t : texts) {
         auto it = entries_.find(t.owner);
         Entry& e = it != entries_.end() ? it->second : Adopt(t.owner, t.vertices);
-        if (it == entries_.end()) e.seen = frame_; // not forgotten before its turn to be shown
+        e.madeReady = true;
         e.vertices.reserve(t.vertices);
         e.pieces.reserve(t.pieces);
     }

@@ -25,7 +25,7 @@ namespace engine {
 class TextCache {
 public:
     static constexpr int kSide = 1024;  // the cache texture's side in pixels
-    static constexpr int kForget = 120; // frames after which a text not drawn is forgotten
+    static constexpr int kForget = 120; // frames after which a text not drawn is forgotten (see MakeRoom)
 
     // What a text may come to need when it is drawn: its owner (as Find takes it) and room for its
     // triangles' vertices and pieces.
@@ -52,8 +52,9 @@ public:
               std::span<const SpriteBatch::Piece> pieces, const glm::mat4& projection,
               BatchVertex (&quad)[4]);
     // Makes an entry, with room, for every text that may be drawn from now on (those of a level or
-    // scene just built, shown or not yet), so that a text first drawn in play, or drawn again after
-    // it was forgotten, finds its storage ready. The entries of owners not listed are let go.
+    // scene just built, shown or not yet), so that a text first drawn in play finds its storage
+    // ready; those entries are kept however long their texts are hidden. The entries of owners not
+    // listed are let go.
     void MakeRoom(std::vector<Room>& texts);
     // Draws the pictures found this run that are not in the texture yet; before the batch draws the
     // rectangles that show them. Leaves the target, viewport and scissor as it found them.
@@ -74,6 +75,7 @@ private:
         std::uint64_t placedIn = 0; // the texture's generation its picture is in; 0: none
         PixelRect target;           // where the picture goes, framebuffer pixels
         int atX = 0, atY = 0;       // the picture's corner in the texture
+        bool madeReady = false;     // listed by the last MakeRoom: never forgotten
     };
     using Entries = std::unordered_map<const void*, Entry>;
     bool MakeTexture();

@@ -18,6 +18,10 @@ void AnimationPopup::Fields(engine::FieldList<AnimationPopup>& f) {
         .With(ConditionalHideAttribute("ownCurve", true));
 }
 
+void AnimationPopup::OnBuilt() {
+    SetCurve();
+}
+
 void AnimationPopup::OnCreate() {
     tr = &transform();
     currentScale = tr->LocalScale();
@@ -46,8 +50,9 @@ void AnimationPopup::OnLateUpdate() {
 void AnimationPopup::SetCurve() {
     if (ownCurve) return;
     // From nothing, over 110 % at the midpoint, to the rest scale; flat at the top of the overshoot.
-    scaleCurve =
-        engine::Curve({{0.0f, 0.0f, 2.2f, 2.2f}, {0.5f, 1.1f, 0.0f, 0.0f}, {1.0f, 1.0f, -0.2f, -0.2f}});
+    static const engine::Curve pop(
+        {{0.0f, 0.0f, 2.2f, 2.2f}, {0.5f, 1.1f, 0.0f, 0.0f}, {1.0f, 1.0f, -0.2f, -0.2f}});
+    scaleCurve = pop;
 }
 
 void AnimationPopup::PopupAnimation() {

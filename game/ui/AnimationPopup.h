@@ -21,6 +21,8 @@ public:
 
     static void Fields(engine::FieldList<AnimationPopup>& f);
 
+    // The pop's curve is set when built as well: setting it again when shown (in play) reuses its keys.
+    void OnBuilt() override;
     void OnCreate() override;
     void OnEnable() override;
     void OnLateUpdate() override;

@@ -1,5 +1,7 @@
 #include "game/ui/GetCurrentLevel.h"
 
+#include <charconv>
+
 #include "game/core/SA.h"
 
 namespace StandardAssets {
@@ -14,19 +16,35 @@ void GetCurrentLevel::OnStart() {
 }
 
 std::string GetCurrentLevel::Caption(TextType type, int savedLevel) {
+    std::string caption;
+    Caption(type, savedLevel, caption);
+    return caption;
+}
+
+void GetCurrentLevel::Caption(TextType type, int savedLevel, std::string& out) {
     const SettingsData::UISettings defaults;
     const SettingsData::UISettings& ui = SA::Settings ? SA::Settings->uiSettings : defaults;
     // A win has already raised the saved level by the time its screen shows.
     const long long n = static_cast<long long>(savedLevel) + (type == TextType::levelCompleted ? 0 : 1);
-    std::string caption = ui.levelText + " " + std::to_string(n);
-    if (type == TextType::levelCompleted) caption += " " + ui.levelCompletedText;
-    if (type == TextType::levelFailed) caption += " " + ui.levelFailedText;
-    return caption;
+    char number[24];
+    const auto written = std::to_chars(number, number + sizeof number, n);
+    out.assign(ui.levelText);
+    out.append(" ").append(number, written.ptr);
+    if (type == TextType::levelCompleted) out.append(" ").append(ui.levelCompletedText);
+    if (type == TextType::levelFailed) out.append(" ").append(ui.levelFailedText);
+}
+
+void GetCurrentLevel::OnBuilt() {
+    if (auto* t = GetComponent<engine::Text>()) {
+        std::string longest;
+        Caption(textType, 1'000'000'000, longest);
+        t->MakeRoomForText(longest.size());
+    }
 }
 
 void GetCurrentLevel::GetTextType() {
     if (!text) return;
-    text->text = Caption(textType, SA::GetLevel());
+    Caption(textType, SA::GetLevel(), text->text);
 }
 
 } // namespace StandardAssets

@@ -21,9 +21,13 @@ public:
 
     // The label for a saved level index, with the settings' words (their defaults without settings).
     static std::string Caption(TextType type, int savedLevel);
+    // The same into `out`, which keeps its storage.
+    static void Caption(TextType type, int savedLevel, std::string& out);
 
     static void Fields(engine::FieldList<GetCurrentLevel>& f);
 
+    // Room on its text for the longest caption (a level number of ten digits), which is written in play.
+    void OnBuilt() override;
     void OnStart() override;
 
 private:

@@ -23,9 +23,18 @@ void TextScript::Fields(engine::FieldList<TextScript>& f) {
 }
 
 void TextScript::OnBuilt() {
+    engine::Text* styled = GetComponent<engine::Text>();
+    if (!styled) return;
+    // The font the style gives it, which comes in play for a panel first shown then.
+    const TextSettingsData::TextSettings* style = GetTextType();
+    const std::size_t fontName = style && style->fontSettings ? style->fontSettings->font.size() : 0;
     // b1 texts keep the effects the designer gave them; the others add a shadow and an outline when
     // styled, unless they have them.
-    if (textType == TextType::b1 || !GetComponent<engine::Text>()) return;
+    if (textType == TextType::b1) {
+        styled->MakeRoomForStyle(fontName, 1);
+        return;
+    }
+    styled->MakeRoomForStyle(fontName, 10);
     const engine::TypeRegistry& types = engine::TypeRegistry::Get();
     std::size_t spares = 0;
     const engine::ComponentType* shadow = types.Find(typeid(engine::Shadow));
