@@ -14,22 +14,28 @@ namespace engine {
 // object of a given most-derived class is a T, and where its T part sits, is the same for every object
 // of that class: the answer is kept in a small table per T, keyed by the object's own type
 // information (the same pointer dynamic_cast starts from), and found again at the cost of one
-// comparison. A class not in the table (or pushed out of it by another one of the same slot) is cast
-// as before and put in its slot. The engine runs on one thread.
+// comparison or a few. A class is put in the table when first met and stays there: a table that
+// pushed one class out for another would cast over and over for two classes that take turns (a
+// canvas's parents pass the same few tens of classes every frame). Once the table is three quarters
+// full, a class not in it is cast as before, every time. The engine runs on one thread.
 namespace detail {
 
 struct CastSlot {
-    const std::type_info* type = nullptr;
-    std::ptrdiff_t offset = 0; // from the component to its T part; kNotA when it is no T
+    const std::type_info* type = nullptr; // null: a free slot
+    std::ptrdiff_t offset = 0;            // from the component to its T part; kNotA when it is no T
 };
 
 inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
-// A power of two. The parents of an interface object hold some tens of classes between them, all of
-// which a canvas's look for its root passes.
-inline constexpr std::size_t kCastSlotBits = 6;
+// A power of two, comfortably above the number of component classes a program has.
+inline constexpr std::size_t kCastSlotBits = 8;
 inline constexpr std::size_t kCastSlots = std::size_t{1} << kCastSlotBits;
+inline constexpr std::size_t kMaxCastClasses = kCastSlots / 4 * 3; // probes stay short
 
-template <class T> inline CastSlot castSlots[kCastSlots];
+template <class T> struct CastTable {
+    CastSlot slots[kCastSlots];
+    std::size_t classes = 0;
+};
+template <class T> inline CastTable<T> castTables;
 
 inline std::size_t CastSlotOf(const std::type_info* type) {
     // Fibonacci hashing: type records lie close together, a multiply spreads them over the slots.
@@ -46,13 +52,19 @@ template <class T, class C> T* ComponentCast(C* component) {
     } else {
         if (!component) return nullptr;
         const std::type_info* type = &typeid(*component);
-        detail::CastSlot& slot = detail::castSlots<std::remove_cv_t<T>>[detail::CastSlotOf(type)];
-        if (slot.type != type) {
+        detail::CastTable<std::remove_cv_t<T>>& table = detail::castTables<std::remove_cv_t<T>>;
+        std::size_t i = detail::CastSlotOf(type);
+        while (table.slots[i].type && table.slots[i].type != type) i = (i + 1) & (detail::kCastSlots - 1);
+        detail::CastSlot& slot = table.slots[i];
+        if (!slot.type) {
             T* cast = dynamic_cast<T*>(component);
-            slot.type = type;
-            slot.offset = cast
-                              ? reinterpret_cast<const char*>(cast) - reinterpret_cast<const char*>(component)
-                              : detail::kNotA;
+            if (table.classes < detail::kMaxCastClasses) {
+                ++table.classes;
+                slot.type = type;
+                slot.offset = cast ? reinterpret_cast<const char*>(cast) -
+                                         reinterpret_cast<const char*>(component)
+                                   : detail::kNotA;
+            }
             return cast;
         }
         if (slot.offset == detail::kNotA) return nullptr;

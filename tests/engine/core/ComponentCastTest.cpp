@@ -22,7 +22,7 @@ struct Handler {
 struct Both : Handler, Base {
     double padding = 0;
 };
-// More classes than a table has slots, so that some of them share one.
+// More classes than a table keeps, so that some of them start in one slot and some are not kept at all.
 template <int N> struct Many : Derived {};
 
 template <int... N>
@@ -44,9 +44,9 @@ TEST(ComponentCast, GivesWhatDynamicCastGivesForEveryClassAskedInAnyOrder) {
     all.push_back(std::make_unique<Derived>());
     all.push_back(std::make_unique<Other>());
     all.push_back(std::make_unique<Both>());
-    AddMany(all, std::make_integer_sequence<int, 100>{});
-    // Asked three times over: first answers are cast, later ones remembered (or cast again where two
-    // classes share a slot and push each other out).
+    AddMany(all, std::make_integer_sequence<int, 250>{});
+    // Asked three times over: first answers are cast, later ones remembered (or cast again for the
+    // classes met once the table was full).
     for (int round = 0; round < 3; ++round) {
         ExpectSameAsDynamicCast<Base>(all);
         ExpectSameAsDynamicCast<Derived>(all);
