@@ -216,6 +216,48 @@ glm::vec3 AnimationClip::Sample(const std::vector<VectorKey>& keys, float time,
     return glm::mix(keys[i].value, keys[i + 1].value, factor);
 }
 
+namespace {
+
+// glm::slerp in two halves: what depends on the two keys alone, and what the time adds. The same
+// operations on the same values as glm's, so the same results.
+RotationSpan SpanBetween(const glm::quat& from, const glm::quat& to) {
+    RotationSpan span;
+    span.to = to;
+    float cosTheta = glm::dot(from, to);
+    if (cosTheta < 0.0f) { // the long way round: the far end is turned over
+        span.to = -to;
+        cosTheta = -cosTheta;
+    }
+    span.straight = cosTheta > 1.0f - glm::epsilon<float>();
+    if (!span.straight) {
+        span.angle = std::acos(cosTheta);
+        span.sinAngle = std::sin(span.angle);
+    }
+    return span;
+}
+
+glm::quat Turn(const glm::quat& x, const RotationSpan& span, float a) {
+    const glm::quat& z = span.to;
+    if (span.straight)
+        return glm::quat(glm::mix(x.w, z.w, a), glm::mix(x.x, z.x, a), glm::mix(x.y, z.y, a),
+                         glm::mix(x.z, z.z, a));
+    return (std::sin((1.0f - a) * span.angle) * x + std::sin(a * span.angle) * z) / span.sinAngle;
+}
+
+} // namespace
+
+glm::quat AnimationClip::SampleRotation(const ClipCurve& curve, float time) {
+    const std::vector<RotationKey>& keys = curve.rotation;
+    if (keys.empty() || curve.rotationSpans.size() + 1 != keys.size())
+        return Sample(keys, time, curve.interpolation);
+    float factor;
+    const int i = Segment(keys, time, factor);
+    if (i < 0) return keys.front().value;
+    if (i + 1 >= static_cast<int>(keys.size()) || curve.interpolation == KeyInterpolation::Step)
+        return keys[i].value;
+    return glm::normalize(Turn(keys[i].value, curve.rotationSpans[i], factor));
+}
+
 glm::quat AnimationClip::Sample(const std::vector<RotationKey>& keys, float time,
                                 KeyInterpolation interpolation) {
     if (keys.empty()) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
@@ -292,6 +334,12 @@ std::shared_ptr<const AnimationClip> AnimationClip::FromJson(const nlohmann::jso
     std::stable_sort(clip->events.begin(), clip->events.end(),
                      [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
     if (r.ErrorCount() != errorsBefore) return nullptr;
+    for (ClipCurve& c : clip->curves) {
+        if (c.rotation.empty()) continue;
+        c.rotationSpans.reserve(c.rotation.size() - 1);
+        for (std::size_t k = 0; k + 1 < c.rotation.size(); ++k)
+            c.rotationSpans.push_back(SpanBetween(c.rotation[k].value, c.rotation[k + 1].value));
+    }
     return clip;
 }
 

@@ -28,6 +28,16 @@ enum class KeyInterpolation {
     Step,   // holds each key's value until the next key
 };
 
+// What turning from one rotation key to the next needs that does not depend on the time between them,
+// worked out once when the clip is read: the far end taken the short way round, and the angle between
+// the two with its sine (or, for keys too close for that, a straight blend).
+struct RotationSpan {
+    glm::quat to{1.0f, 0.0f, 0.0f, 0.0f};
+    float angle = 0;
+    float sinAngle = 0;
+    bool straight = false;
+};
+
 // The keys of one animated object, named by its hierarchy path below the animated object
 // ("" is the animated object itself, "Body/Arm" a descendant). A kind without keys is left alone.
 struct ClipCurve {
@@ -36,6 +46,8 @@ struct ClipCurve {
     std::vector<VectorKey> position; // local position, sorted by time
     std::vector<RotationKey> rotation;
     std::vector<VectorKey> scale;
+    // rotationSpans[i] turns rotation[i] into rotation[i + 1]; made by FromJson (empty otherwise).
+    std::vector<RotationSpan> rotationSpans;
 };
 
 struct ClipEvent {
@@ -60,6 +72,8 @@ public:
     // time that two keys share (a jump). Empty key lists give the identity value.
     static glm::vec3 Sample(const std::vector<VectorKey>& keys, float time, KeyInterpolation interpolation);
     static glm::quat Sample(const std::vector<RotationKey>& keys, float time, KeyInterpolation interpolation);
+    // The curve's rotation at a time: what Sample gives for its keys, bit for bit, through its spans.
+    static glm::quat SampleRotation(const ClipCurve& curve, float time);
 
     // Reads a clip document (see docs/animation-format.md). On bad input returns null and lists every
     // problem in `errors` as "source: where: what".

@@ -59,7 +59,7 @@ void ClipPlayback::ApplyPose() {
             if (!c.position.empty())
                 t->SetLocalPosition(AnimationClip::Sample(c.position, local, c.interpolation));
             if (!c.rotation.empty())
-                t->SetLocalRotation(AnimationClip::Sample(c.rotation, local, c.interpolation));
+                t->SetLocalRotation(AnimationClip::SampleRotation(c, local));
             if (!c.scale.empty()) t->SetLocalScale(AnimationClip::Sample(c.scale, local, c.interpolation));
         }
     }

@@ -1,6 +1,8 @@
 #include "engine/animation/AnimationClip.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
@@ -87,6 +89,37 @@ TEST(AnimationClip, RotationTurnsTheShortWayBetweenEulerAndQuaternionKeys) {
         const float yaw = YawDegrees(AnimationClip::Sample(keys, c.time, engine::KeyInterpolation::Linear));
         const float diff = std::fmod(std::fabs(yaw - c.yaw) + 180.0f, 360.0f) - 180.0f;
         EXPECT_NEAR(diff, 0, 0.01f) << "t=" << c.time << " yaw " << yaw;
+    }
+}
+
+TEST(AnimationClip, RotationThroughItsSpansIsBitForBitTheSampledSlerp) {
+    // Turns of every kind: the long way round (a negative dot), keys a hair apart (the straight blend),
+    // a jump (two keys at one time), a half turn and a turn about a slanted axis; linear and step.
+    const auto clip =
+        Parse({{"length", 4},
+               {"curves",
+                {{{"path", ""},
+                  {"rotation",
+                   {{0, {0, 350, 0}},
+                    {0.5, {0, 10, 0}},
+                    {1, {0, 0.0001, 0, 1}},
+                    {1.5, {0, 0, 0, 1}},
+                    {1.5, {0, 180, 0}},
+                    {2.5, {0, 0, 0, -1}},
+                    {3, {31, -47, 112}},
+                    {3.5, {-150, 80, 9}}}}},
+                 {{"path", "Step"}, {"interpolation", "step"}, {"rotation", {{0, {0, 0, 0}}, {2, {0, 90, 0}}}}}}}});
+    ASSERT_TRUE(clip);
+    for (const engine::ClipCurve& curve : clip->curves) {
+        ASSERT_EQ(curve.rotationSpans.size() + 1, curve.rotation.size()) << curve.path;
+        for (int step = -4; step <= 4 * 64 + 4; ++step) {
+            const float t = static_cast<float>(step) / 64.0f + 0.003f * static_cast<float>(step % 7);
+            const glm::quat direct = AnimationClip::Sample(curve.rotation, t, curve.interpolation);
+            const glm::quat spans = AnimationClip::SampleRotation(curve, t);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(spans[k]), std::bit_cast<std::uint32_t>(direct[k]))
+                    << curve.path << " t=" << t << " component " << k;
+        }
     }
 }
 
