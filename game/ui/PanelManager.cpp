@@ -40,6 +40,12 @@ void PanelManager::Activate(PanelType panelType, bool activate) {
     engine::Log::Warning("SA: Panel not found: " + engine::EnumName(panelType));
 }
 
+bool PanelManager::Showing(PanelType panelType) const {
+    for (const auto& h : allPanels)
+        if (h && h->panelType == panelType) return h->sceneObject().ActiveInHierarchy();
+    return false;
+}
+
 void PanelManager::DisableAll() {
     for (auto& h : allPanels)
         if (h) h->sceneObject().SetActive(false);

@@ -19,6 +19,7 @@ public:
     engine::Callback actionReloadScene; // this manager's ReloadScene(), from its first frame on
 
     void Activate(PanelType panelType, bool activate);
+    bool Showing(PanelType panelType) const; // the panel of that role is active in the hierarchy
     void DisableAll();
     void MenuPanel();
     void GamePanel();

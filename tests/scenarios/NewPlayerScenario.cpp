@@ -321,6 +321,95 @@ TEST_F(NewPlayer, AReturningPlayersMenuHasNoPlotButtonAndATapWhereItIsInPlayBuys
     }
 }
 
+TEST_F(NewPlayer, APlotsButtonShowsOnlyInPlayAndATapWhereItWasOverAPanelBuysNothing) {
+    // Level 3's plot beside the start, with the coins for its tower, in the development build, whose
+    // developer panel ends a level at a tap.
+    const auto save = [&] {
+        StandardAssets::SaveData saved;
+        saved.level = 2;
+        saved.coins = 5000;
+        saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
+        const auto bytes = saved.ToBytes();
+        std::ofstream(dir / "data/save.data", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    const std::string plot = "Level 3/Map/Tower 3 5";
+    const std::string start = "1.5 tap Canvas/Menu/pan_safeArea/Start Button\n";
+    save();
+    auto dump = DumpAfter(start, 2.5, "--development");
+    ASSERT_TRUE(ActiveInHierarchy(dump, "Canvas/Game"));
+    ASSERT_TRUE(ActiveInHierarchy(dump, plot + "/Market/Button"));
+    const auto rect = LayoutRect(dump, plot + "/Market/Button");
+    ASSERT_TRUE(rect);
+    const std::string tap = std::to_string(static_cast<int>(rect->x + rect->width / 2)) + " " +
+                            std::to_string(static_cast<int>(rect->y + rect->height / 2));
+
+    struct Case {
+        const char* panel;  // the panel that shows over the level
+        const char* reach;  // the taps that bring it up
+    };
+    const Case cases[] = {
+        {"Canvas/Settings", "1.2 tap Canvas/Menu/pan_safeArea/Settings Button\n"},
+        {"Canvas/Dev", "2.5 tap Canvas/Game/pan_safeArea/Dev Button\n"},
+        {"Canvas/Win", "2.5 tap Canvas/Game/pan_safeArea/Dev Button\n3.0 tap Canvas/Dev/pan_safeArea/Win Button\n"},
+        {"Canvas/Lose",
+         "2.5 tap Canvas/Game/pan_safeArea/Dev Button\n3.0 tap Canvas/Dev/pan_safeArea/Lose Button\n"},
+    };
+    for (const Case& c : cases) {
+        save(); // a win saves
+        const std::string reach = std::string(c.panel) == "Canvas/Settings" ? c.reach : start + c.reach;
+        dump = DumpAfter(reach, 4.8, "--development");
+        ASSERT_TRUE(ActiveInHierarchy(dump, c.panel)) << log;
+        EXPECT_FALSE(ActiveInHierarchy(dump, plot + "/Market")) << "the plot's button shows over " << c.panel;
+        // A tap where the button stands in play, then on the market's buy button: no market, no tower.
+        save();
+        dump = DumpAfter(reach + "5.0 tap " + tap + "\n5.5 tap Canvas/Tower Market/Dialog/Window/Buy Button\n",
+                         6.0, "--development");
+        EXPECT_FALSE(ActiveInHierarchy(dump, "Canvas/Tower Market/Dialog")) << c.panel;
+        EXPECT_FALSE(ActiveInHierarchy(dump, plot + "/Tower")) << "bought over " << c.panel;
+    }
+}
+
+TEST_F(NewPlayer, TheLosePanelCountsUpTheCoinsAndZombiesOfTheLostLevel) {
+    // A new player rams the first level's zombies for a while, then leaves the car standing: the rest of
+    // the zombies take the base. When, a headless run of the same input says.
+    std::string input;
+    for (int i = 0; i < 9; ++i)
+        input += std::to_string(1.5 + 2 * i) + " swipe up\n" + std::to_string(2.5 + 2 * i) + " swipe down\n";
+    const ProgramOutput first = PlayHeadless(dir, input, 200, "--levels 1 --log-time");
+    const auto finish = first.text.find(" [info] level_finish");
+    ASSERT_NE(finish, std::string::npos) << first.text;
+    ASSERT_NE(first.text.find("summary: levels=1 wins=0 losses=1"), std::string::npos) << first.text;
+    const double lostAt = std::stod(first.text.substr(first.text.rfind('\n', finish) + 1));
+    const auto coinsAt = first.text.find("coins=", first.text.find("summary: "));
+    const int coins = std::stoi(first.text.substr(coinsAt + 6));
+    ASSERT_GT(coins, 100) << "the rammed zombies paid";
+    const auto textOf = [](const nlohmann::json& dump, const std::string& path) -> std::string {
+        const auto* o = DumpedObject(dump, path);
+        const auto* text = o ? ComponentOf(*o, "Text") : nullptr;
+        return text ? (*text)["fields"]["text"].get<std::string>() : "(no text at " + path + ")";
+    };
+    const std::string value = "Canvas/Lose/pan_safeArea/Rewards/";
+
+    // The panel shows at once and counts for 1.2 s of real time: on its way after half a second, ...
+    fs::remove(dir / "data/save.data");
+    auto dump = DumpAfter(input, lostAt + 0.5);
+    ASSERT_TRUE(ActiveInHierarchy(dump, "Canvas/Lose"));
+    const std::string counting = textOf(dump, value + "Coins/Value");
+    ASSERT_EQ(counting.rfind('+', 0), 0u) << counting;
+    EXPECT_GT(std::stoi(counting.substr(1)), 0) << counting;
+    EXPECT_LT(std::stoi(counting.substr(1)), coins) << counting;
+    // ... and at what the level paid once it is done.
+    fs::remove(dir / "data/save.data");
+    dump = DumpAfter(input, lostAt + 2.0);
+    ASSERT_TRUE(ActiveInHierarchy(dump, "Canvas/Lose"));
+    EXPECT_EQ(textOf(dump, value + "Coins/Value"), "+" + std::to_string(coins));
+    const std::string kills = textOf(dump, value + "Kills/Value");
+    ASSERT_EQ(kills.rfind("ZOMBIES ", 0), 0u) << kills;
+    EXPECT_GT(std::stoi(kills.substr(8)), 0) << kills;
+    EXPECT_LT(std::stoi(kills.substr(8)), 7) << "the first level has seven zombies, and some got through";
+}
+
 TEST_F(NewPlayer, TheTowerStepPointsAtThePlotsButtonWhichLeavesTheBoughtSoldierInSight) {
     // The third level teaches buying a tower: its pointer stands on the plot, so the plot's button sits
     // on the plot under the pointer's tip, and not above it, where it would hide the soldier once bought.
