@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/geometric.hpp>
@@ -449,6 +450,52 @@ private:
     std::vector<Active> active_;
 };
 
+// Hands the islands Bullet built to the solver in batches, as Bullet's own island callback does (an
+// island's bodies and manifolds join the batch; a batch holding more manifolds than the solver info's
+// least batch size is solved), but without the manifolds that hold no contact. Such a manifold gives
+// the solver nothing to solve, yet costs its setup (both its objects looked up) and counts towards a
+// batch: among a crowd, most manifolds are those of a death piece's neighbours that it does not touch.
+// The islands are built and sorted by Bullet as before, so the manifolds left reach the solver in the
+// same order; islands share no body that moves, so solving more of them in one batch gives each the
+// same result.
+class ContactBatches : public btSimulationIslandManager::IslandCallback {
+public:
+    void Begin(btConstraintSolver& solver, const btContactSolverInfo& info, btIDebugDraw* drawer,
+               btDispatcher* dispatcher) {
+        solver_ = &solver;
+        info_ = &info;
+        drawer_ = drawer;
+        dispatcher_ = dispatcher;
+    }
+
+    void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                       int numManifolds, int islandId) override {
+        for (int i = 0; i < numBodies; ++i) bodies_.push_back(bodies[i]);
+        for (int i = 0; i < numManifolds; ++i)
+            if (manifolds[i]->getNumContacts() > 0) manifolds_.push_back(manifolds[i]);
+        // Islands not split, or solved one by one.
+        if (islandId < 0 || info_->m_minimumSolverBatchSize <= 1 ||
+            manifolds_.size() > info_->m_minimumSolverBatchSize)
+            Solve();
+    }
+
+    void Solve() {
+        solver_->solveGroup(bodies_.size() ? &bodies_[0] : nullptr, bodies_.size(),
+                            manifolds_.size() ? &manifolds_[0] : nullptr, manifolds_.size(), nullptr, 0,
+                            *info_, drawer_, dispatcher_);
+        bodies_.resize(0);
+        manifolds_.resize(0);
+    }
+
+private:
+    btConstraintSolver* solver_ = nullptr;
+    const btContactSolverInfo* info_ = nullptr;
+    btIDebugDraw* drawer_ = nullptr;
+    btDispatcher* dispatcher_ = nullptr;
+    btAlignedObjectArray<btCollisionObject*> bodies_;
+    btAlignedObjectArray<btPersistentManifold*> manifolds_;
+};
+
 // The dynamics world refreshes the bounds of moving dynamic bodies only; the world refreshes the
 // bounds of colliders and kinematic bodies itself when their transforms change.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
@@ -460,6 +507,23 @@ public:
             if (body->isActive() && !body->isKinematicObject()) updateSingleAabb(body);
         }
     }
+
+    // Bullet's own step for a world with joints (the game makes none); without them, its islands go to
+    // the solver without their empty manifolds.
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (getNumConstraints() > 0) {
+            btDiscreteDynamicsWorld::solveConstraints(info);
+            return;
+        }
+        batches_.Begin(*m_constraintSolver, info, getDebugDrawer(), getDispatcher());
+        m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
+        m_islandManager->buildAndProcessIslands(getDispatcher(), this, &batches_);
+        batches_.Solve();
+        m_constraintSolver->allSolved(info, getDebugDrawer());
+    }
+
+private:
+    ContactBatches batches_;
 };
 
 // The first solid hit on the mask's layers.

@@ -124,5 +124,42 @@ TEST_F(BoxAgainstCapsule, ACrateAndACapsuleDoNotPassThroughEachOther) {
     EXPECT_GT(lying.transform().Position().x - walker.transform().Position().x, 0.1f); // pushed ahead
 }
 
+// Many crates landing among standing capsules they do not touch (neighbours in the broadphase, with
+// empty manifolds) land exactly as the same crates alone: the solver takes more islands at a time than
+// a batch holds, and each island comes out the same, bit for bit, whatever else is solved with it.
+TEST_F(BoxAgainstCapsule, CratesAmongCapsulesTheyDoNotTouchLandAsTheyWouldAlone) {
+    Box("Ground", {0, -0.5f, 0}, {100, 1, 100});
+    struct Landed {
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    auto drop = [&](bool neighbours) {
+        std::vector<engine::RigidBody*> crates;
+        std::vector<engine::SceneObject*> made;
+        for (int i = 0; i < 150; ++i) {
+            const glm::vec3 at(-40 + 3.0f * (i % 15), 0.4f, -40 + 3.0f * (i / 15));
+            crates.push_back(&Crate(at, 0.34f, 7.0f * i));
+            made.push_back(&crates.back()->sceneObject());
+            if (!neighbours) continue;
+            for (glm::vec3 side : {glm::vec3(0.55f, 0, 0), glm::vec3(-0.55f, 0, 0), glm::vec3(0, 0, 0.55f),
+                                   glm::vec3(0, 0, -0.55f)})
+                made.push_back(&Capsule({at.x + side.x, 0.8f, at.z + side.z}, 1, 0.25f, 1.6f).sceneObject());
+        }
+        Step(60);
+        std::vector<Landed> landed;
+        for (engine::RigidBody* crate : crates)
+            landed.push_back({crate->transform().Position(), crate->transform().Rotation()});
+        for (engine::SceneObject* o : made) o->SetActive(false);
+        return landed;
+    };
+    const std::vector<Landed> among = drop(true);
+    const std::vector<Landed> alone = drop(false);
+    for (std::size_t i = 0; i < among.size(); ++i) {
+        EXPECT_NEAR(among[i].position.y, 0.17f, 0.02f) << i; // landed and lying
+        EXPECT_EQ(among[i].position, alone[i].position) << i;
+        EXPECT_EQ(among[i].rotation, alone[i].rotation) << i;
+    }
+}
+
 } // namespace
 } // namespace physics_test
