@@ -315,8 +315,9 @@ TEST_F(NewPlayer, AReturningPlayersMenuHasNoPlotButtonAndATapWhereItIsInPlayBuys
         EXPECT_EQ(ActiveInHierarchy(dump, "Canvas/Tower Market/Dialog"), c.opens) << c.before;
         EXPECT_EQ(ActiveInHierarchy(dump, plot + "/Tower"), c.opens) << "bought: " << c.before;
         // (In the menu the spot may be one of the menu's own buttons; only the plot's is gone.)
-        if (c.opens)
+        if (c.opens) {
             EXPECT_NE(log.find("coins=4900"), std::string::npos) << "the rifleman costs 100\n" << log;
+        }
         EXPECT_EQ(ActiveInHierarchy(dump, "Canvas/Menu"), !c.opens);
     }
 }
@@ -345,13 +346,14 @@ TEST_F(NewPlayer, APlotsButtonShowsOnlyInPlayAndATapWhereItWasOverAPanelBuysNoth
                             std::to_string(static_cast<int>(rect->y + rect->height / 2));
 
     struct Case {
-        const char* panel;  // the panel that shows over the level
-        const char* reach;  // the taps that bring it up
+        const char* panel; // the panel that shows over the level
+        const char* reach; // the taps that bring it up
     };
     const Case cases[] = {
         {"Canvas/Settings", "1.2 tap Canvas/Menu/pan_safeArea/Settings Button\n"},
         {"Canvas/Dev", "2.5 tap Canvas/Game/pan_safeArea/Dev Button\n"},
-        {"Canvas/Win", "2.5 tap Canvas/Game/pan_safeArea/Dev Button\n3.0 tap Canvas/Dev/pan_safeArea/Win Button\n"},
+        {"Canvas/Win",
+         "2.5 tap Canvas/Game/pan_safeArea/Dev Button\n3.0 tap Canvas/Dev/pan_safeArea/Win Button\n"},
         {"Canvas/Lose",
          "2.5 tap Canvas/Game/pan_safeArea/Dev Button\n3.0 tap Canvas/Dev/pan_safeArea/Lose Button\n"},
     };
@@ -363,8 +365,9 @@ TEST_F(NewPlayer, APlotsButtonShowsOnlyInPlayAndATapWhereItWasOverAPanelBuysNoth
         EXPECT_FALSE(ActiveInHierarchy(dump, plot + "/Market")) << "the plot's button shows over " << c.panel;
         // A tap where the button stands in play, then on the market's buy button: no market, no tower.
         save();
-        dump = DumpAfter(reach + "5.0 tap " + tap + "\n5.5 tap Canvas/Tower Market/Dialog/Window/Buy Button\n",
-                         6.0, "--development");
+        dump =
+            DumpAfter(reach + "5.0 tap " + tap + "\n5.5 tap Canvas/Tower Market/Dialog/Window/Buy Button\n",
+                      6.0, "--development");
         EXPECT_FALSE(ActiveInHierarchy(dump, "Canvas/Tower Market/Dialog")) << c.panel;
         EXPECT_FALSE(ActiveInHierarchy(dump, plot + "/Tower")) << "bought over " << c.panel;
     }
@@ -408,6 +411,46 @@ TEST_F(NewPlayer, TheLosePanelCountsUpTheCoinsAndZombiesOfTheLostLevel) {
     ASSERT_EQ(kills.rfind("ZOMBIES ", 0), 0u) << kills;
     EXPECT_GT(std::stoi(kills.substr(8)), 0) << kills;
     EXPECT_LT(std::stoi(kills.substr(8)), 7) << "the first level has seven zombies, and some got through";
+}
+
+TEST_F(NewPlayer, AHitOnTheBaseOutOfSightIsMarkedAtTheScreensEdgeTowardTheBase) {
+    // The eighth level's three crypts: the player drives up the road and away to the left, and leaves the
+    // car there while the zombies walk past it to the base, far below the screen.
+    StandardAssets::SaveData saved;
+    saved.level = 7;
+    saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
+    const auto bytes = saved.ToBytes();
+    const std::string input =
+        "1.5 tap Canvas/Menu/pan_safeArea/Start Button\n2.5 swipe up\n4.5 swipe up\n6.5 swipe left\n";
+    int marked = 0;
+    for (int at = 12; at <= 30; at += 2) {
+        std::ofstream(dir / "data/save.data", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const auto dump = DumpAfter(input, at);
+        ASSERT_TRUE(ActiveInHierarchy(dump, "Level 8")) << at;
+        if (!ActiveInHierarchy(dump, "Canvas/Level")) break; // lost: the end panel shows
+        const DumpedCamera camera(dump, "Game Camera Rig/Game Camera");
+        ASSERT_TRUE(camera.Found());
+        const glm::vec3 base = camera.ToScreen(Vec3((*DumpedObject(dump, "Player Base"))["position"]));
+        const bool inSight = base.z > 0 && base.x > 0 && base.x < 720 && base.y > 0 && base.y < 1280;
+        if (!ActiveInHierarchy(dump, "Canvas/Level/pan_safeArea/Base Hit Marker")) continue;
+        ++marked;
+        EXPECT_FALSE(inSight) << "a marker for a base in plain view at " << at << " s";
+        const auto rect = LayoutRect(dump, "Canvas/Level/pan_safeArea/Base Hit Marker");
+        ASSERT_TRUE(rect);
+        EXPECT_TRUE(rect->x >= 0 && rect->y >= 0 && rect->x + rect->width <= 720 &&
+                    rect->y + rect->height <= 1280)
+            << "the marker leaves the screen at " << at << " s";
+        const glm::vec2 centre(360, 640);
+        const glm::vec2 marker(rect->x + rect->width / 2, rect->y + rect->height / 2);
+        EXPECT_GT(glm::dot(glm::normalize(marker - centre), glm::normalize(glm::vec2(base) - centre)), 0.9f)
+            << "the marker at " << marker.x << "," << marker.y << " does not point at the base at " << base.x
+            << "," << base.y << ", " << at << " s";
+        EXPECT_GT(std::min({marker.x, marker.y, 720 - marker.x, 1280 - marker.y}), 0.0f);
+        EXPECT_LT(std::min({marker.x, marker.y, 720 - marker.x, 1280 - marker.y}), 120.0f)
+            << "the marker is not at the edge, " << at << " s";
+    }
+    EXPECT_GT(marked, 0) << "no hit on the base was marked";
 }
 
 TEST_F(NewPlayer, TheTowerStepPointsAtThePlotsButtonWhichLeavesTheBoughtSoldierInSight) {

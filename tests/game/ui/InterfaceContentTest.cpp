@@ -1,11 +1,14 @@
-// The shipped scenes' interface: styled texts, squash buttons, the safe area on a notched phone, the
-// end screens' sequences and the developer screen.
+// The shipped scenes' interface: styled texts, squash buttons, one coin look, the safe area on a notched
+// phone, the end screens' sequences and the developer screen.
 #include "tests/support/GameFixture.h"
 
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "engine/canvas/BoundEvent.h"
 #include "engine/canvas/EventSystem.h"
@@ -237,16 +240,77 @@ TEST_F(InterfaceContent, AnInterfaceEventBoundToTheTutorialReportReachesBothServ
     ASSERT_TRUE(GameManager::instance);
     engine::SceneObject& manager = GameManager::instance->sceneObject();
     engine::BoundEvent onClick;
-    onClick.bindings.push_back({engine::Ref<engine::SceneObject>(manager), "GameManager", "EventTutorial", "Swipe"});
+    onClick.bindings.push_back(
+        {engine::Ref<engine::SceneObject>(manager), "GameManager", "EventTutorial", "Swipe"});
     ASSERT_EQ(onClick.Resolve(*GameManager::instance, "onClick"), 1);
     std::filesystem::remove(data / "analytics.jsonl");
     onClick.Invoke();
     std::ifstream in(data / "analytics.jsonl");
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         R"({"service":"analytics","kind":"design","name":"tutorial","fields":{"level_number":1,"step_name":"Swipe"},"mergeFields":false})",
-                         R"({"service":"social","kind":"app_event","name":"tutorial","params":{"level_number":1,"step_name":"Swipe"}})"}));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            R"({"service":"analytics","kind":"design","name":"tutorial","fields":{"level_number":1,"step_name":"Swipe"},"mergeFields":false})",
+            R"({"service":"social","kind":"app_event","name":"tutorial","params":{"level_number":1,"step_name":"Swipe"}})"}));
+}
+
+TEST_F(InterfaceContent, EveryCoinLooksTheSameAndStandsClearOfItsNumberOnEveryScreenShape) {
+    ToGameScene();
+    // A coin is an image with a face image on it: the counter's, the upgrade cards', the market's buy
+    // button's, the end panels' and the flying ones the kills send to the counter.
+    std::vector<engine::SceneObject*> coins;
+    int flying = 0;
+    ForEachObject([&](engine::SceneObject& o) {
+        if (!o.GetComponent<engine::Image>()) return;
+        for (const auto& c : o.Children())
+            if (c->name == "Face" && c->GetComponent<engine::Image>()) {
+                coins.push_back(&o);
+                if (engine::HierarchyPath(o).rfind("Canvas/Coins/pan_safeArea/Coin Flights/", 0) == 0)
+                    ++flying;
+            }
+    });
+    ASSERT_GE(coins.size() - flying, 7u) << "the counter, three cards, the buy button and two end panels";
+    EXPECT_GT(flying, 0) << "no flying coin made";
+    const auto faceOf = [](engine::SceneObject& coin) -> engine::Image& {
+        for (const auto& c : coin.Children())
+            if (c->name == "Face") return *c->GetComponent<engine::Image>();
+        throw std::logic_error("no face");
+    };
+    engine::SceneObject& counter = *Find("Canvas/Coins/pan_safeArea/Coin Counter/Icon");
+    const engine::Image& rim = *counter.GetComponent<engine::Image>();
+    const engine::Image& face = faceOf(counter);
+    for (engine::SceneObject* coin : coins) {
+        const std::string path = engine::HierarchyPath(*coin);
+        EXPECT_EQ(coin->GetComponent<engine::Image>()->sprite, rim.sprite) << path;
+        EXPECT_EQ(coin->GetComponent<engine::Image>()->color, rim.color) << path;
+        EXPECT_EQ(faceOf(*coin).sprite, face.sprite) << path;
+        EXPECT_EQ(faceOf(*coin).color, face.color) << path;
+    }
+
+    // The number beside a coin (a text of the same parent) never lies under it, on a tall phone, the
+    // reference shape and a tablet.
+    const auto overlap = [](const engine::ScreenRect& a, const engine::ScreenRect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    for (const glm::ivec2 screen : {glm::ivec2{720, 1280}, glm::ivec2{1080, 2340}, glm::ivec2{768, 1024}}) {
+        engine::Screen::SetSize(screen.x, screen.y);
+        RunFrames(1);
+        int numbers = 0;
+        for (engine::SceneObject* coin : coins) {
+            const engine::ScreenRect c = coin->GetComponent<engine::RectTransform>()->ScreenRect();
+            for (const auto& sibling : coin->transform().Parent()->Owner().Children()) {
+                if (!sibling->GetComponent<engine::Text>()) continue;
+                ++numbers;
+                const engine::ScreenRect t = sibling->GetComponent<engine::RectTransform>()->ScreenRect();
+                EXPECT_GT(t.width * c.width, 0) << engine::HierarchyPath(*sibling);
+                EXPECT_FALSE(overlap(c, t))
+                    << engine::HierarchyPath(*coin) << " covers " << engine::HierarchyPath(*sibling) << " at "
+                    << screen.x << "x" << screen.y;
+            }
+        }
+        EXPECT_GE(numbers, 7) << screen.x << "x" << screen.y;
+    }
 }
 
 TEST_F(InterfaceContent, AReleaseBuildHidesTheDeveloperButtons) {
