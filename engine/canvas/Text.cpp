@@ -165,9 +165,10 @@ void Text::MakeRoomForText(std::size_t length) {
     lengthToCome_ = std::max(lengthToCome_, length);
 }
 
-void Text::MakeRoomForStyle(std::size_t fontName, std::size_t copies) {
-    font.reserve(fontName);
-    key_.font.reserve(fontName);
+void Text::MakeRoomForStyle(const std::string& fontName, std::size_t copies) {
+    font.reserve(fontName.size());
+    key_.font.reserve(fontName.size());
+    fontToCome_ = fontName;
     copiesToCome_ = std::max(copiesToCome_, copies);
 }
 

@@ -100,11 +100,12 @@ public:
     // drawer makes its room for as many glyphs.
     void MakeRoomForText(std::size_t length);
     std::size_t LengthToCome() const { return lengthToCome_; }
-    // Room for a style given to it later, when it is first shown (in play): the font name it sets and
-    // the copies its effects will make (a shadow and an outline: 10). The drawer makes its room for
-    // the copies ahead as well.
-    void MakeRoomForStyle(std::size_t fontName, std::size_t copies);
+    // Room for a style given to it later, when it is first shown (in play): the font it sets (empty:
+    // none) and the copies its effects will make (a shadow and an outline: 10). The drawer makes its
+    // room for the copies ahead as well, and the font's glyphs.
+    void MakeRoomForStyle(const std::string& fontName, std::size_t copies);
     std::size_t CopiesToCome() const { return copiesToCome_; }
+    const std::string& FontToCome() const { return fontToCome_; }
 
 private:
     struct Key {
@@ -117,6 +118,7 @@ private:
     };
     Key key_;
     std::size_t copiesToCome_ = 1, lengthToCome_ = 0;
+    std::string fontToCome_;
     bool laidOut_ = false;
     TextLayout layout_;
 };

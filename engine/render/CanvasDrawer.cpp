@@ -197,12 +197,15 @@ void CanvasDrawer::Room(const Image& image) {
 void CanvasDrawer::Room(const Text& text) {
     FontAtlas* atlas = AtlasOf(text);
     if (!atlas) return;
-    // Its glyphs made now, room for what it may come to say (Text::RoomFor), and a caret.
+    // Its glyphs made now, in its font and in the one its style will give it, room for what it may come
+    // to say (Text::RoomFor), and a caret.
+    FontAtlas* styled = text.FontToCome().empty() ? nullptr : AtlasFor(text.FontToCome());
     DecodeUtf8(text.text, line_);
     std::size_t glyphs = 0;
     for (char32_t c : line_) {
         if (c < 0x20) continue;
-        atlas->Get(atlas->Face().GlyphIndex(c));
+        for (FontAtlas* a : {atlas, styled})
+            if (a) a->Get(a->Face().GlyphIndex(c));
         ++glyphs;
     }
     const std::size_t quads = std::max(Text::RoomFor(glyphs), text.LengthToCome()) + 1;

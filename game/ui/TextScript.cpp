@@ -27,7 +27,8 @@ void TextScript::OnBuilt() {
     if (!styled) return;
     // The font the style gives it, which comes in play for a panel first shown then.
     const TextSettingsData::TextSettings* style = GetTextType();
-    const std::size_t fontName = style && style->fontSettings ? style->fontSettings->font.size() : 0;
+    static const std::string none;
+    const std::string& fontName = style && style->fontSettings ? style->fontSettings->font : none;
     // b1 texts keep the effects the designer gave them; the others add a shadow and an outline when
     // styled, unless they have them.
     if (textType == TextType::b1) {
