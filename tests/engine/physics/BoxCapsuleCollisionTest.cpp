@@ -3,6 +3,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <btBulletDynamicsCommon.h>
+
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCapsuleCollision.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -122,6 +126,59 @@ TEST_F(BoxAgainstCapsule, ACrateAndACapsuleDoNotPassThroughEachOther) {
         Step();
     }
     EXPECT_GT(lying.transform().Position().x - walker.transform().Position().x, 0.1f); // pushed ahead
+}
+
+// Capsules placed at random around gravity-free crates, many of them just within or just beyond the
+// reach across a face, an edge or a corner: after a step, a pair holds a contact exactly when the exact
+// distance of the capsule's core to the crate's core, less the radius and the margin, is within the
+// manifold's breaking threshold, so the quick test that leaves a pair beyond one of the box's faces
+// early never leaves one that touches.
+TEST_F(BoxAgainstCapsule, APairTouchesExactlyWhenItsShapesAreWithinReach) {
+    engine::Random random(5);
+    const float size = 0.34f, radius = 0.25f, height = 1.6f;
+    for (int i = 0; i < 300; ++i) {
+        const glm::vec3 at(10.0f * i, 5, 0);
+        engine::RigidBody& crate = Crate(at, size, random.Range(0.0f, 90.0f), false);
+        const glm::quat tilt = glm::angleAxis(
+            random.Range(0.0f, 1.5f),
+            glm::normalize(glm::vec3(random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), 0.1f)));
+        crate.transform().SetRotation(crate.transform().Rotation() * tilt);
+        // Towards a face, an edge or a corner, at about the reach.
+        glm::vec3 toward(random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f));
+        toward = glm::normalize(toward);
+        const float out = size / 2 * 1.8f + radius + random.Range(-0.05f, 0.05f);
+        engine::CapsuleCollider& capsule = Capsule(at + toward * out, random.Range(0, 3), radius, height);
+        capsule.transform().SetRotation(glm::angleAxis(random.Range(0.0f, 3.0f), glm::vec3(0, 1, 0)));
+    }
+    Step(1);
+    btDispatcher* dispatcher = World().Bullet().getDispatcher();
+    int touching = 0, checked = 0;
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
+        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        const auto* a = manifold->getBody0();
+        const auto* b = manifold->getBody1();
+        const auto* capsule = a->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE ? a : b;
+        const auto* box = capsule == a ? b : a;
+        if (box->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) continue;
+        const auto* capsuleShape = static_cast<const btCapsuleShape*>(capsule->getCollisionShape());
+        const auto* boxShape = static_cast<const btBoxShape*>(box->getCollisionShape());
+        const btTransform toBox = box->getWorldTransform().inverseTimes(capsule->getWorldTransform());
+        btVector3 axis(0, 0, 0);
+        axis[capsuleShape->getUpAxis()] = capsuleShape->getHalfHeight();
+        const auto nearest = BoxCapsuleCollision::NearestOnSegment(boxShape->getHalfExtentsWithoutMargin(),
+                                                                   toBox(-axis), toBox(axis));
+        const btScalar gap = std::sqrt(nearest.distance2) - capsuleShape->getRadius() - boxShape->getMargin();
+        const btScalar threshold = manifold->getContactBreakingThreshold();
+        if (std::abs(gap - threshold) < 1e-3f) continue; // at the edge either answer is right
+        ++checked;
+        touching += manifold->getNumContacts() > 0;
+        EXPECT_EQ(manifold->getNumContacts() > 0, gap <= threshold)
+            << "gap " << gap << " threshold " << threshold << " at x "
+            << box->getWorldTransform().getOrigin().x();
+    }
+    EXPECT_GT(checked, 150);
+    EXPECT_GT(touching, 20);
+    EXPECT_LT(touching, checked - 20);
 }
 
 // Many crates landing among standing capsules they do not touch (neighbours in the broadphase, with
