@@ -93,10 +93,18 @@ TEST_F(BaseAlarmWorld, TheHudShowsTheBasesHealthAndMarksUnseenHitsAtTheEdgeTowar
         EXPECT_LE(at.x, 651.0f);
         EXPECT_GE(at.y, 69.0f);
         EXPECT_LE(at.y, 1211.0f);
-        if (c.edge.x > 0) EXPECT_NEAR(at.x, 650, 1) << "right edge";
-        if (c.edge.x < 0) EXPECT_NEAR(at.x, 70, 1) << "left edge";
-        if (c.edge.y > 0) EXPECT_NEAR(at.y, 1210, 1) << "top edge";
-        if (c.edge.y < 0) EXPECT_NEAR(at.y, 70, 1) << "bottom edge";
+        if (c.edge.x > 0) {
+            EXPECT_NEAR(at.x, 650, 1) << "right edge";
+        }
+        if (c.edge.x < 0) {
+            EXPECT_NEAR(at.x, 70, 1) << "left edge";
+        }
+        if (c.edge.y > 0) {
+            EXPECT_NEAR(at.y, 1210, 1) << "top edge";
+        }
+        if (c.edge.y < 0) {
+            EXPECT_NEAR(at.y, 70, 1) << "bottom edge";
+        }
         // It stays a moment after the hit (1.5 s of real time), then goes.
         Frames(60);
         EXPECT_TRUE(marker->ActiveSelf());
