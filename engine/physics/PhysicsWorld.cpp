@@ -457,7 +457,8 @@ private:
 // batch: among a crowd, most manifolds are those of a death piece's neighbours that it does not touch.
 // The islands are built and sorted by Bullet as before, so the manifolds left reach the solver in the
 // same order; islands share no body that moves, so solving more of them in one batch gives each the
-// same result.
+// same result. An island whose bodies all ask for fewer solver rounds than the world's goes to a batch
+// of its own, solved with that many rounds; the islands of the default rounds keep their batches.
 class ContactBatches : public btSimulationIslandManager::IslandCallback {
 public:
     void Begin(btConstraintSolver& solver, const btContactSolverInfo& info, btIDebugDraw* drawer,
@@ -466,34 +467,71 @@ public:
         info_ = &info;
         drawer_ = drawer;
         dispatcher_ = dispatcher;
+        fewer_ = info;
     }
 
     void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                        int numManifolds, int islandId) override {
-        for (int i = 0; i < numBodies; ++i) bodies_.push_back(bodies[i]);
+        const int rounds = islandId < 0 ? info_->m_numIterations : Rounds(bodies, numBodies);
+        Batch& batch = rounds < info_->m_numIterations ? few_ : full_;
+        if (&batch == &few_ && few_.rounds != rounds) {
+            Solve(few_);
+            few_.rounds = rounds;
+        }
+        for (int i = 0; i < numBodies; ++i) batch.bodies.push_back(bodies[i]);
         for (int i = 0; i < numManifolds; ++i)
-            if (manifolds[i]->getNumContacts() > 0) manifolds_.push_back(manifolds[i]);
+            if (manifolds[i]->getNumContacts() > 0) batch.manifolds.push_back(manifolds[i]);
         // Islands not split, or solved one by one.
         if (islandId < 0 || info_->m_minimumSolverBatchSize <= 1 ||
-            manifolds_.size() > info_->m_minimumSolverBatchSize)
-            Solve();
+            batch.manifolds.size() > info_->m_minimumSolverBatchSize)
+            Solve(batch);
     }
 
-    void Solve() {
-        solver_->solveGroup(bodies_.size() ? &bodies_[0] : nullptr, bodies_.size(),
-                            manifolds_.size() ? &manifolds_[0] : nullptr, manifolds_.size(), nullptr, 0,
-                            *info_, drawer_, dispatcher_);
-        bodies_.resize(0);
-        manifolds_.resize(0);
+    void Finish() {
+        Solve(full_);
+        Solve(few_);
     }
 
 private:
+    struct Batch {
+        btAlignedObjectArray<btCollisionObject*> bodies;
+        btAlignedObjectArray<btPersistentManifold*> manifolds;
+        int rounds = 0; // the fewer rounds' batch: how many
+    };
+
+    // The most rounds any dynamic body of the island asks for; the world's own for a body that leaves
+    // it to the world.
+    int Rounds(btCollisionObject** bodies, int numBodies) const {
+        int rounds = 0;
+        for (int i = 0; i < numBodies && rounds < info_->m_numIterations; ++i) {
+            const btCollisionObject* o = bodies[i];
+            if (IsCollider(o) || !(o->getUserIndex2() & kDynamic)) continue;
+            const int asked = static_cast<const RigidBody*>(o->getUserPointer())->solverIterations;
+            rounds = std::max(rounds, asked > 0 ? asked : info_->m_numIterations);
+        }
+        return rounds > 0 ? std::min(rounds, info_->m_numIterations) : info_->m_numIterations;
+    }
+
+    void Solve(Batch& batch) {
+        if (batch.bodies.size() == 0 && batch.manifolds.size() == 0) return;
+        const btContactSolverInfo* info = info_;
+        if (&batch == &few_) {
+            fewer_.m_numIterations = batch.rounds;
+            info = &fewer_;
+        }
+        solver_->solveGroup(batch.bodies.size() ? &batch.bodies[0] : nullptr, batch.bodies.size(),
+                            batch.manifolds.size() ? &batch.manifolds[0] : nullptr, batch.manifolds.size(),
+                            nullptr, 0, *info, drawer_, dispatcher_);
+        batch.bodies.resize(0);
+        batch.manifolds.resize(0);
+    }
+
     btConstraintSolver* solver_ = nullptr;
     const btContactSolverInfo* info_ = nullptr;
+    btContactSolverInfo fewer_;
     btIDebugDraw* drawer_ = nullptr;
     btDispatcher* dispatcher_ = nullptr;
-    btAlignedObjectArray<btCollisionObject*> bodies_;
-    btAlignedObjectArray<btPersistentManifold*> manifolds_;
+    Batch full_, few_;
 };
 
 // The dynamics world refreshes the bounds of moving dynamic bodies only; the world refreshes the
@@ -518,7 +556,7 @@ public:
         batches_.Begin(*m_constraintSolver, info, getDebugDrawer(), getDispatcher());
         m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
         m_islandManager->buildAndProcessIslands(getDispatcher(), this, &batches_);
-        batches_.Solve();
+        batches_.Finish();
         m_constraintSolver->allSolved(info, getDebugDrawer());
     }
 

@@ -45,7 +45,8 @@ void RigidBody::Fields(FieldList<RigidBody>& f) {
         .Add("drag", &RigidBody::drag)
         .Add("angularDrag", &RigidBody::angularDrag)
         .Add("useGravity", &RigidBody::useGravity)
-        .Add("isKinematic", &RigidBody::isKinematic);
+        .Add("isKinematic", &RigidBody::isKinematic)
+        .Add("solverIterations", &RigidBody::solverIterations);
 }
 
 void RigidBody::Refresh() {

@@ -41,6 +41,10 @@ public:
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;
+    // Rounds of the contact solver for the island this body is in; 0 = the world's default. An island
+    // gets the most any of its bodies asks for, so a body that settles roughly (a piece of debris)
+    // costs less without touching the bodies that need the default.
+    int solverIterations = 0;
 
     // Applies changed fields (mass, drag, useGravity, isKinematic) at run time.
     void Refresh();

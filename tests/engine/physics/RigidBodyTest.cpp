@@ -172,6 +172,48 @@ TEST_F(RigidBodyTest, ExplosionPushesAwayWithLinearFalloffAndNothingBeyondItsRad
     EXPECT_NEAR(glm::length(close.Velocity() - before), 0.0f, 1e-5f);
 }
 
+// Stacks of three crates dropped side by side: one whose crates all ask for two solver rounds, one
+// that leaves the rounds to the world, and one that mixes both (its island gets the most asked for).
+// The fewer rounds change only the stack that asked for them, which still lands on the ground; the
+// other two come out bit for bit as when nothing asks for fewer rounds.
+TEST_F(RigidBodyTest, FewerSolverRoundsChangeOnlyTheIslandsWhoseBodiesAllAskForThem) {
+    Box("Ground", {0, -0.5f, 0}, {100, 1, 100});
+    struct Pose {
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    auto drop = [&](bool fewer) {
+        std::vector<RigidBody*> crates;
+        for (int stack = 0; stack < 3; ++stack)
+            for (int level = 0; level < 3; ++level) {
+                RigidBody& crate = Body("Crate", {10.0f * stack + 0.15f * level, 0.6f + 1.1f * level, 0});
+                crate.transform().SetRotation(glm::angleAxis(glm::radians(20.0f * level), glm::vec3(0, 1, 0)));
+                const bool asks = stack == 0 || (stack == 2 && level > 0);
+                crate.solverIterations = fewer && asks ? 2 : 0;
+                crates.push_back(&crate);
+            }
+        Step(100);
+        std::vector<Pose> poses;
+        for (RigidBody* crate : crates) {
+            poses.push_back({crate->transform().Position(), crate->transform().Rotation()});
+            crate->sceneObject().SetActive(false);
+        }
+        return poses;
+    };
+    const std::vector<Pose> fewer = drop(true);
+    const std::vector<Pose> usual = drop(false);
+    EXPECT_NEAR(fewer[0].position.y, 0.5f, 0.05f); // the bottom crate of the cheap stack on the ground
+    EXPECT_GT(fewer[2].position.y, 2.0f);          // and the stack still standing
+    bool changed = false;
+    for (int i = 0; i < 3; ++i)
+        changed = changed || fewer[i].position != usual[i].position || fewer[i].rotation != usual[i].rotation;
+    EXPECT_TRUE(changed);
+    for (int i = 3; i < 9; ++i) {
+        EXPECT_EQ(fewer[i].position, usual[i].position) << i;
+        EXPECT_EQ(fewer[i].rotation, usual[i].rotation) << i;
+    }
+}
+
 TEST_F(RigidBodyTest, ContentSetsTheFieldsOfRegisteredTypes) {
     engine::RegisterPhysicsComponents();
     const auto doc = nlohmann::json::parse(R"({"objects": [{"name": "Crate", "layer": 3,
@@ -181,7 +223,8 @@ TEST_F(RigidBodyTest, ContentSetsTheFieldsOfRegisteredTypes) {
             {"type": "SphereCollider", "fields": {"isTrigger": true, "radius": 3}},
             {"type": "CapsuleCollider", "fields": {"radius": 0.25, "height": 1.5, "direction": 2}},
             {"type": "RigidBody", "fields": {"mass": 4, "isKinematic": true, "useGravity": false,
-                                             "drag": 1, "angularDrag": 2}}]}]})");
+                                             "drag": 1, "angularDrag": 2,
+                                             "solverIterations": 3}}]}]})");
     auto built = engine::TemplateBuilder::Build(doc, "test");
     ASSERT_TRUE(built.errors.empty()) << built.errors.front();
     ASSERT_EQ(built.roots.size(), 1u);
@@ -201,6 +244,7 @@ TEST_F(RigidBodyTest, ContentSetsTheFieldsOfRegisteredTypes) {
     EXPECT_EQ(body->mass, 4.0f);
     EXPECT_TRUE(body->isKinematic);
     EXPECT_FALSE(body->useGravity);
+    EXPECT_EQ(body->solverIterations, 3);
     EXPECT_EQ(body->Parts().size(), 2u); // the box and the capsule; the trigger stays on its own
     // The box's top is at 4 + 0.5 + 0.5.
     engine::RaycastHit hit;
