@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/mat4x4.hpp>
 
@@ -27,6 +28,40 @@ struct RectLayoutAccess {
         rt.written_ = {p.x, p.y};
         rt.hasWritten_ = true;
     }
+
+    static RectTransform::LayoutInputs InputsOf(const RectTransform& rt, const Rect& parent) {
+        return {parent, rt.anchorMin, rt.anchorMax, rt.anchoredPosition, rt.sizeDelta, rt.pivot};
+    }
+
+    // True when laying the object out again would change nothing: the same bits in as last time and
+    // the transform where the layout left it. Bits, not values, so that a -0 put where it wrote 0 is
+    // laid out again; a position that is not a number is never where it left it, as in Place.
+    static bool Unchanged(const RectTransform& rt, const Transform& t, const Rect& parent) {
+        if (!rt.hasLaidOut_) return false;
+        const RectTransform::LayoutInputs now = InputsOf(rt, parent);
+        if (std::memcmp(&now, &rt.laidOutFrom_, sizeof now) != 0) return false;
+        const glm::vec3& p = t.LocalPosition();
+        const glm::vec2 at{p.x, p.y};
+        return at.x == rt.written_.x && at.y == rt.written_.y &&
+               std::memcmp(&at, &rt.written_, sizeof at) == 0;
+    }
+
+    // The rectangle of the object given its parent's; places its transform.
+    static Rect Layout(RectTransform& rt, Transform& t, const Rect& parent) {
+        if (Unchanged(rt, t, parent)) return rt.laidOut_;
+        const glm::vec2 span = rt.anchorMax - rt.anchorMin;
+        const glm::vec2 anchorRef = parent.min + parent.size * (rt.anchorMin + span * rt.pivot);
+        Place(rt, t, anchorRef);
+        rt.laidOut_ = AroundPivot(parent.size * span + rt.sizeDelta, rt.pivot);
+        rt.laidOutFrom_ = InputsOf(rt, parent);
+        rt.hasLaidOut_ = true;
+        return rt.laidOut_;
+    }
+
+    static Rect AroundPivot(glm::vec2 size, glm::vec2 pivot) {
+        size = glm::max(size, glm::vec2(0.0f)); // a rectangle squeezed below nothing shows nothing
+        return {-pivot * size, size};
+    }
 };
 
 namespace {
@@ -36,8 +71,7 @@ glm::vec2 ScreenSize() {
 }
 
 Rect AroundPivot(glm::vec2 size, glm::vec2 pivot) {
-    size = glm::max(size, glm::vec2(0.0f)); // a rectangle squeezed below nothing shows nothing
-    return {-pivot * size, size};
+    return RectLayoutAccess::AroundPivot(size, pivot);
 }
 
 // The rectangle of a root canvas; a screen-space one is also placed over the whole screen.
@@ -64,10 +98,7 @@ Rect LayoutRoot(Canvas& canvas) {
 Rect LayoutChild(SceneObject& o, const Rect& parent) {
     auto* rt = o.GetComponent<RectTransform>();
     if (!rt) return parent;
-    const glm::vec2 span = rt->anchorMax - rt->anchorMin;
-    const glm::vec2 anchorRef = parent.min + parent.size * (rt->anchorMin + span * rt->pivot);
-    RectLayoutAccess::Place(*rt, o.transform(), anchorRef);
-    return AroundPivot(parent.size * span + rt->sizeDelta, rt->pivot);
+    return RectLayoutAccess::Layout(*rt, o.transform(), parent);
 }
 
 std::array<glm::vec3, 4> Corners(const SceneObject& o, const Rect& r) {

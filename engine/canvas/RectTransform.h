@@ -71,6 +71,16 @@ private:
     // The local position the layout wrote last; a different one means someone moved the transform.
     glm::vec2 written_{0.0f};
     bool hasWritten_ = false;
+    // What the last layout of this object was made from and what it gave. The interface is laid out
+    // every frame and mostly stands still: when the parent's rectangle, the fields and the local
+    // position are the bits of last time, the layout would write the same and give the same rectangle.
+    struct LayoutInputs {
+        Rect parent;
+        glm::vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
+    };
+    LayoutInputs laidOutFrom_{};
+    Rect laidOut_;
+    bool hasLaidOut_ = false;
 };
 
 } // namespace engine

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "CanvasTestKit.h"
@@ -98,6 +100,96 @@ TEST_F(RectLayout, MovingTheTransformMovesTheRectangle) {
     const glm::vec2 anchored = coin.GetComponent<RectTransform>()->anchoredPosition;
     EXPECT_NEAR(anchored.x, 100 - 720, 1e-3f);
     EXPECT_NEAR(anchored.y, 200 - 1280, 1e-3f);
+}
+
+// A layout that stands still is not done again; each thing it is made from, changed after a layout,
+// must still move the object exactly as far as a layout made from scratch does.
+TEST_F(RectLayout, AChangeAfterALayoutPlacesTheObjectAsAFreshLayoutDoes) {
+    struct Case {
+        const char* what;
+        void (*change)(engine::SceneObject& panel, engine::SceneObject& box);
+    };
+    static RectTransform& (*of)(engine::SceneObject&) = [](engine::SceneObject& o) -> RectTransform& {
+        return *o.GetComponent<RectTransform>();
+    };
+    const Case cases[] = {
+        {"nothing", [](engine::SceneObject&, engine::SceneObject&) {}},
+        {"parent's size",
+         [](engine::SceneObject& p, engine::SceneObject&) {
+             of(p).sizeDelta = {300, 90};
+         }},
+        {"parent moved",
+         [](engine::SceneObject& p, engine::SceneObject&) {
+             of(p).anchoredPosition = {7, 3};
+         }},
+        {"anchorMin",
+         [](engine::SceneObject&, engine::SceneObject& b) {
+             of(b).anchorMin = {0.25f, 0.5f};
+         }},
+        {"anchorMax",
+         [](engine::SceneObject&, engine::SceneObject& b) {
+             of(b).anchorMax = {0.75f, 0.9f};
+         }},
+        {"anchoredPosition",
+         [](engine::SceneObject&, engine::SceneObject& b) {
+             of(b).anchoredPosition = {-12, 5};
+         }},
+        {"sizeDelta",
+         [](engine::SceneObject&, engine::SceneObject& b) {
+             of(b).sizeDelta = {44, 18};
+         }},
+        {"pivot",
+         [](engine::SceneObject&, engine::SceneObject& b) {
+             of(b).pivot = {0, 1};
+         }},
+        {"transform moved",
+         [](engine::SceneObject&, engine::SceneObject& b) {
+             b.transform().SetLocalPosition({9, -4, 2});
+         }},
+        {"screen size",
+         [](engine::SceneObject&, engine::SceneObject&) { engine::Screen::SetSize(1080, 1920); }},
+    };
+    for (const auto& c : cases) {
+        engine::Screen::SetSize(720, 1280);
+        auto& canvas = MakeCanvas(c.what);
+        auto& panel = Box(canvas, "Panel", {0, 0}, {200, 100}, {0, 0}, {1, 0.5f});
+        auto& box = Box(panel, "Box", {10, 20}, {40, 30});
+        Frame();
+        c.change(panel, box);
+        Frame();
+        const glm::vec3 after = box.transform().LocalPosition();
+        const engine::ScreenRect afterRect = engine::ScreenRectOf(box);
+        const RectTransform& laidOut = of(box);
+
+        // The same objects in the changed state, laid out for the first time.
+        auto& freshCanvas = MakeCanvas(std::string(c.what) + " fresh");
+        auto& freshPanel =
+            Box(freshCanvas, "Panel", of(panel).anchoredPosition, of(panel).sizeDelta, {0, 0}, {1, 0.5f});
+        auto& fresh = Box(freshPanel, "Box", laidOut.anchoredPosition, laidOut.sizeDelta, laidOut.anchorMin,
+                          laidOut.anchorMax, laidOut.pivot);
+        fresh.transform().SetLocalPosition({0, 0, after.z});
+        Frame();
+        EXPECT_EQ(fresh.transform().LocalPosition(), after) << c.what;
+        const engine::ScreenRect freshRect = engine::ScreenRectOf(fresh);
+        EXPECT_TRUE(RectNear(afterRect, freshRect.x, freshRect.y, freshRect.width, freshRect.height, 0))
+            << c.what;
+        engine.Destroy(canvas);
+        engine.Destroy(freshCanvas);
+        Frame();
+    }
+}
+
+// A position of -0 where the layout wrote 0 is the same place, but not the same bits: the layout writes
+// its own 0 back, as it would without remembering the last layout.
+TEST_F(RectLayout, ANegativeZeroPositionIsWrittenBackAsTheLayoutsZero) {
+    auto& canvas = MakeCanvas();
+    auto& box = Box(canvas, "Box", {0, 0}, {40, 30});
+    Frame();
+    ASSERT_EQ(box.transform().LocalPosition().x, 0.0f);
+    ASSERT_FALSE(std::signbit(box.transform().LocalPosition().x));
+    box.transform().SetLocalPosition({-0.0f, 0.0f, 0.0f});
+    Frame();
+    EXPECT_FALSE(std::signbit(box.transform().LocalPosition().x));
 }
 
 TEST_F(RectLayout, OffsetsMoveOneCornerAndKeepTheOther) {
