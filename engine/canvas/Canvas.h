@@ -44,7 +44,7 @@ public:
     // The outermost canvas this one belongs to (itself when it is a root).
     Canvas& RootCanvas() const;
     // Sorted by itself: a root canvas, or a nested one with overrideSorting.
-    bool SortsOnItsOwn() const { return IsRootCanvas() || overrideSorting; }
+    bool SortsOnItsOwn() const { return overrideSorting || IsRootCanvas(); }
     // The canvas scale factor: canvas units to screen pixels (1 in world space).
     float ScaleFactor() const;
     // Size of the canvas in canvas units: the screen divided by the scale factor in screen space.

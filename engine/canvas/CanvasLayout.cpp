@@ -228,8 +228,10 @@ void LayoutAllCanvases() {
     if (!Engine::HasCurrent()) return;
     auto* events = Engine::Current().FindService<EventSystem>();
     if (!events) return;
+    // The list is of canvases that sort on their own as of this call: one without overrideSorting there
+    // is a root, and the walk up its parents to say so again can be left out.
     for (Canvas* c : events->SortedCanvases())
-        if (c->IsRootCanvas()) LayoutTree(c->sceneObject(), LayoutRoot(*c));
+        if (!c->overrideSorting || c->IsRootCanvas()) LayoutTree(c->sceneObject(), LayoutRoot(*c));
 }
 
 Graphic* TopmostTouchTarget(glm::vec2 point) {

@@ -192,6 +192,34 @@ TEST_F(RectLayout, ANegativeZeroPositionIsWrittenBackAsTheLayoutsZero) {
     EXPECT_FALSE(std::signbit(box.transform().LocalPosition().x));
 }
 
+// A canvas inside another is laid out with it; once the outer one is disabled it is a root of its own
+// over the whole screen. One sorted apart is still placed by its parent while it has one. Each frame's
+// layout leaves the objects where laying out their chain again puts them.
+TEST_F(RectLayout, ANestedCanvasIsLaidOutAsARootOnlyWhileItIsOne) {
+    for (const bool apart : {false, true}) {
+        auto& outer = MakeCanvas(apart ? "Outer sorted apart" : "Outer");
+        auto& panel = Box(outer, "Panel", {100, 0}, {200, 100});
+        auto& inner = Box(panel, "Inner", {0, 0}, {0, 0}, {0, 0}, {1, 1}); // covers the panel
+        inner.AddComponent<engine::Canvas>().overrideSorting = apart;
+        auto& bar = Box(inner, "Bar", {0, 0}, {0, 10}, {0, 0}, {1, 0}, {0.5f, 0});
+        auto frameThenCheck = [&](const char* when) {
+            Frame();
+            const glm::vec3 framed = bar.transform().Position();
+            engine::ScreenRectOf(bar);
+            EXPECT_NEAR(glm::distance(bar.transform().Position(), framed), 0, 1e-3f)
+                << when << ", sorted apart " << apart;
+            return glm::vec2(framed.x, framed.y);
+        };
+        EXPECT_NEAR(glm::distance(frameThenCheck("nested"), glm::vec2(460, 590)), 0, 1e-3f) << apart;
+        outer.GetComponent<engine::Canvas>()->SetEnabled(false);
+        EXPECT_NEAR(glm::distance(frameThenCheck("outer disabled"), glm::vec2(360, 0)), 0, 1e-3f) << apart;
+        outer.GetComponent<engine::Canvas>()->SetEnabled(true);
+        frameThenCheck("outer enabled again");
+        engine.Destroy(outer);
+        Frame();
+    }
+}
+
 TEST_F(RectLayout, OffsetsMoveOneCornerAndKeepTheOther) {
     auto& canvas = MakeCanvas();
     auto& panel = Box(canvas, "Panel", {0, 0}, {0, 0}, {0, 0}, {1, 1});
