@@ -96,13 +96,24 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
+    void Save(const StandardAssets::SaveData& saved) const {
+        const auto bytes = saved.ToBytes();
+        std::ofstream(dir / "data/save.data", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
     void SaveReturningPlayer() const {
         StandardAssets::SaveData saved;
         saved.level = 3;
         saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
-        const auto bytes = saved.ToBytes();
-        std::ofstream(dir / "data/save.data", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        Save(saved);
+    }
+    // Before level 3, tutorials done, with the coins for its plot's tower many times over.
+    void SaveRichPlayerBeforeLevel3() const {
+        StandardAssets::SaveData saved;
+        saved.level = 2;
+        saved.coins = 5000;
+        saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
+        Save(saved);
     }
     // Plays headless for `seconds` and reads the scenes as they were at the end.
     nlohmann::json DumpAfter(const std::string& input, double seconds, const std::string& more = "") {
@@ -178,14 +189,12 @@ TEST_F(NewPlayer, ACarBesideTheBaseStaysInSightWithTheRoadAheadOnScreen) {
     StandardAssets::SaveData saved;
     saved.level = 5;
     saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
-    const auto bytes = saved.ToBytes();
     struct Case {
         const char* swipe;
         float x; // where the car ends up beside the base
     };
     for (const Case c : {Case{"left", -2}, Case{"right", 2}}) {
-        std::ofstream(dir / "data/save.data", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        Save(saved);
         const auto dump = DumpAfter("1.5 tap Canvas/Menu/pan_safeArea/Start Button\n2.5 swipe down\n"
                                     "3.5 swipe " +
                                         std::string(c.swipe) + "\n",
@@ -210,9 +219,7 @@ TEST_F(NewPlayer, TheGaragesCarStandsClearOfTheMenusWordsAndTheUpgradeHint) {
     StandardAssets::SaveData saved;
     saved.level = 1;
     saved.tutorial1Learned = true;
-    const auto bytes = saved.ToBytes();
-    std::ofstream(dir / "data/save.data", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    Save(saved);
     const auto dump = DumpAfter("", 1.5);
     ASSERT_TRUE(ActiveInHierarchy(dump, "Canvas/HUD/In Menu/Upgrade Hint"));
     const DumpedCamera camera(dump, "Garage Camera");
@@ -278,16 +285,7 @@ TEST_F(NewPlayer, TheFirstLevelsSwipeHintMovesAlongItsRoadAndItsGoalIsSaid) {
 
 TEST_F(NewPlayer, AReturningPlayersMenuHasNoPlotButtonAndATapWhereItIsInPlayBuysNothing) {
     // Level 3 has one plot beside the start; the coins would buy its tower at once.
-    const auto save = [&] {
-        StandardAssets::SaveData saved;
-        saved.level = 2;
-        saved.coins = 5000;
-        saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
-        const auto bytes = saved.ToBytes();
-        std::ofstream(dir / "data/save.data", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    };
-    save();
+    SaveRichPlayerBeforeLevel3();
     const std::string plot = "Level 3/Map/Tower 3 5";
 
     // In the menu the plot's button is not shown; where the game camera puts it in play (on the point
@@ -308,7 +306,7 @@ TEST_F(NewPlayer, AReturningPlayersMenuHasNoPlotButtonAndATapWhereItIsInPlayBuys
         bool opens;
     };
     for (const Case c : {Case{"", false}, Case{"1.5 tap Canvas/Menu/pan_safeArea/Start Button\n", true}}) {
-        save(); // a menu tap may have bought an upgrade
+        SaveRichPlayerBeforeLevel3(); // a menu tap may have bought an upgrade
         dump = DumpAfter(std::string(c.before) + "2.5 tap " + tap + "\n" +
                              "3.0 tap Canvas/Tower Market/Dialog/Window/Buy Button\n",
                          3.5);
@@ -325,18 +323,9 @@ TEST_F(NewPlayer, AReturningPlayersMenuHasNoPlotButtonAndATapWhereItIsInPlayBuys
 TEST_F(NewPlayer, APlotsButtonShowsOnlyInPlayAndATapWhereItWasOverAPanelBuysNothing) {
     // Level 3's plot beside the start, with the coins for its tower, in the development build, whose
     // developer panel ends a level at a tap.
-    const auto save = [&] {
-        StandardAssets::SaveData saved;
-        saved.level = 2;
-        saved.coins = 5000;
-        saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
-        const auto bytes = saved.ToBytes();
-        std::ofstream(dir / "data/save.data", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    };
     const std::string plot = "Level 3/Map/Tower 3 5";
     const std::string start = "1.5 tap Canvas/Menu/pan_safeArea/Start Button\n";
-    save();
+    SaveRichPlayerBeforeLevel3();
     auto dump = DumpAfter(start, 2.5, "--development");
     ASSERT_TRUE(ActiveInHierarchy(dump, "Canvas/Game"));
     ASSERT_TRUE(ActiveInHierarchy(dump, plot + "/Market/Button"));
@@ -358,13 +347,13 @@ TEST_F(NewPlayer, APlotsButtonShowsOnlyInPlayAndATapWhereItWasOverAPanelBuysNoth
          "2.5 tap Canvas/Game/pan_safeArea/Dev Button\n3.0 tap Canvas/Dev/pan_safeArea/Lose Button\n"},
     };
     for (const Case& c : cases) {
-        save(); // a win saves
+        SaveRichPlayerBeforeLevel3(); // a win saves
         const std::string reach = std::string(c.panel) == "Canvas/Settings" ? c.reach : start + c.reach;
         dump = DumpAfter(reach, 4.8, "--development");
         ASSERT_TRUE(ActiveInHierarchy(dump, c.panel)) << log;
         EXPECT_FALSE(ActiveInHierarchy(dump, plot + "/Market")) << "the plot's button shows over " << c.panel;
         // A tap where the button stands in play, then on the market's buy button: no market, no tower.
-        save();
+        SaveRichPlayerBeforeLevel3();
         dump =
             DumpAfter(reach + "5.0 tap " + tap + "\n5.5 tap Canvas/Tower Market/Dialog/Window/Buy Button\n",
                       6.0, "--development");
@@ -419,13 +408,11 @@ TEST_F(NewPlayer, AHitOnTheBaseOutOfSightIsMarkedAtTheScreensEdgeTowardTheBase) 
     StandardAssets::SaveData saved;
     saved.level = 7;
     saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = true;
-    const auto bytes = saved.ToBytes();
     const std::string input =
         "1.5 tap Canvas/Menu/pan_safeArea/Start Button\n2.5 swipe up\n4.5 swipe up\n6.5 swipe left\n";
     int marked = 0;
     for (int at = 12; at <= 30; at += 2) {
-        std::ofstream(dir / "data/save.data", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        Save(saved);
         const auto dump = DumpAfter(input, at);
         ASSERT_TRUE(ActiveInHierarchy(dump, "Level 8")) << at;
         if (!ActiveInHierarchy(dump, "Canvas/Level")) break; // lost: the end panel shows
@@ -460,9 +447,7 @@ TEST_F(NewPlayer, TheTowerStepPointsAtThePlotsButtonWhichLeavesTheBoughtSoldierI
     saved.level = 2;
     saved.coins = 500;
     saved.tutorial1Learned = saved.tutorial2Learned = true;
-    const auto bytes = saved.ToBytes();
-    std::ofstream(dir / "data/save.data", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    Save(saved);
     const std::string plot = "Level 3/Map/Tower 3 5";
     const auto rectOf = [](const nlohmann::json& dump, const std::string& path) {
         Box2 b;
@@ -507,9 +492,7 @@ TEST_F(NewPlayer, APlayerWhoOnlyStartsTheLevelLosesEveryShippedLevel) {
         StandardAssets::SaveData saved;
         saved.level = level - 1; // a new player's first level starts by itself; the others from the menu
         saved.tutorial1Learned = saved.tutorial2Learned = saved.tutorial3Learned = level > 1;
-        const auto bytes = saved.ToBytes();
-        std::ofstream(dir / "data/save.data", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        Save(saved);
         const ProgramOutput out = PlayHeadless(
             dir, level > 1 ? "1.5 tap Canvas/Menu/pan_safeArea/Start Button\n" : "", 600, "--levels 1");
         EXPECT_NE(out.text.find("summary: levels=1 wins=0 losses=1"), std::string::npos)
@@ -525,9 +508,7 @@ TEST_F(NewPlayer, TheTutorialsHintsShowWhereTheirStepIsAndNeverOverTheEndPanels)
     StandardAssets::SaveData saved;
     saved.level = 1;
     saved.tutorial1Learned = true;
-    const auto bytes = saved.ToBytes();
-    std::ofstream(dir / "data/save.data", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    Save(saved);
     auto dump = DumpAfter("", 1.5);
     EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/Menu"));
     EXPECT_TRUE(ActiveInHierarchy(dump, "Canvas/HUD/In Menu/Upgrade Hint"));
